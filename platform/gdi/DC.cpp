@@ -1,0 +1,372 @@
+#include "platform/gdi/DC.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+
+namespace {
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+COLORREF FromQRgb(QRgb rgb)
+{
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+int PaletteEntries(const BITMAPINFOHEADER* info)
+{
+    if (info->biClrUsed)
+        return static_cast<int>(info->biClrUsed);
+    return info->biBitCount <= 8 ? 1 << info->biBitCount : 0;
+}
+}  // namespace
+
+QImage PackedDibToQImage(const BITMAPINFOHEADER* info, const void* bitsIn)
+{
+    if (!info || info->biSize < 40 || info->biWidth <= 0 || info->biHeight == 0 || info->biPlanes != 1)
+        return {};
+    const int width = info->biWidth;
+    const bool topDown = info->biHeight < 0;
+    const long long heightLong = topDown ? -static_cast<long long>(info->biHeight) : info->biHeight;
+    if (width > 32767 || heightLong > 32767)
+        return {};
+    const int height = static_cast<int>(heightLong);
+    const int bpp = info->biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return {};
+    if (info->biCompression != BI_RGB && info->biCompression != BI_BITFIELDS)
+        return {};
+    if (bpp <= 8 && info->biClrUsed > (1u << bpp))
+        return {};
+
+    const auto* base = reinterpret_cast<const unsigned char*>(info);
+    const int masksSize = info->biCompression == BI_BITFIELDS ? 12 : 0;
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(base + info->biSize + masksSize);
+    const int colours = PaletteEntries(info);
+    const auto* bits = bitsIn ? static_cast<const unsigned char*>(bitsIn)
+                              : base + info->biSize + masksSize + 4 * colours;
+    const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
+
+    DWORD masks[3] = { 0x7C00, 0x03E0, 0x001F };
+    if (bpp == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (info->biCompression == BI_BITFIELDS)
+        std::memcpy(masks, base + info->biSize, 12);
+    auto channel = [](DWORD value, DWORD mask) -> int {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        DWORD v = (value >> shift) & mask;
+        return mask >= 255 ? static_cast<int>((v * 255) / mask) : static_cast<int>((v * 255 + mask / 2) / mask);
+    };
+
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = bits + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            switch (bpp) {
+            case 24:
+                out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                break;
+            case 32:
+                if (info->biCompression == BI_RGB)
+                    out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+                else {
+                    DWORD v;
+                    std::memcpy(&v, row + 4 * x, 4);
+                    out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                }
+                break;
+            case 16: {
+                DWORD v = row[2 * x] | (row[2 * x + 1] << 8);
+                out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                break;
+            }
+            default: {
+                int index;
+                if (bpp == 8)
+                    index = row[x];
+                else if (bpp == 4)
+                    index = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F;
+                else
+                    index = (row[x / 8] >> (7 - (x & 7))) & 1;
+                if (index < colours) {
+                    const RGBQUAD& q = palette[index];
+                    out[x] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+                } else {
+                    out[x] = qRgb(0, 0, 0);
+                }
+            }
+            }
+        }
+    }
+    return image;
+}
+
+CDC::CDC(QPainter* painter, const DeviceCaps& caps)
+    : m_painter(painter)
+    , m_caps(caps)
+{
+    ApplyPenAndMode();
+}
+
+CDC::CDC(QImage* image)
+    : m_image(image)
+{
+    m_ownedPainter = std::make_unique<QPainter>(image);
+    m_painter = m_ownedPainter.get();
+    m_caps.horzRes = image->width();
+    m_caps.vertRes = image->height();
+    m_caps.horzSize = image->width() * 254 / 960;
+    m_caps.vertSize = image->height() * 254 / 960;
+    ApplyPenAndMode();
+}
+
+CDC::~CDC() = default;
+
+int CDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case HORZSIZE: return m_caps.horzSize;
+    case VERTSIZE: return m_caps.vertSize;
+    case HORZRES: return m_caps.horzRes;
+    case VERTRES: return m_caps.vertRes;
+    case BITSPIXEL: return m_caps.bitsPixel;
+    case PLANES: return m_caps.planes;
+    case LOGPIXELSX: return m_caps.logPixelsX;
+    case LOGPIXELSY: return m_caps.logPixelsY;
+    case PHYSICALWIDTH: return m_caps.physicalWidth ? m_caps.physicalWidth : m_caps.horzRes;
+    case PHYSICALHEIGHT: return m_caps.physicalHeight ? m_caps.physicalHeight : m_caps.vertRes;
+    case PHYSICALOFFSETX: return m_caps.physicalOffsetX;
+    case PHYSICALOFFSETY: return m_caps.physicalOffsetY;
+    default: return 0;
+    }
+}
+
+void CDC::FillSolidRect(const RECT& r, COLORREF colour)
+{
+    FillSolidRect(r.left, r.top, r.right - r.left, r.bottom - r.top, colour);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
+{
+    if (!m_painter || cx <= 0 || cy <= 0)
+        return;
+    auto saved = m_painter->compositionMode();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->fillRect(QRect(x, y, cx, cy), ToQColor(colour));
+    m_painter->setCompositionMode(saved);
+}
+
+int CDC::SetROP2(int mode)
+{
+    int old = m_rop2;
+    m_rop2 = mode;
+    ApplyPenAndMode();
+    return old;
+}
+
+void CDC::SetPen(int style, int width, COLORREF colour)
+{
+    m_penStyle = style;
+    m_penWidth = width;
+    m_penColour = colour;
+    ApplyPenAndMode();
+}
+
+void CDC::SetBrush(COLORREF colour)
+{
+    m_hasBrush = true;
+    m_brushColour = colour;
+    ApplyPenAndMode();
+}
+
+void CDC::SetNullBrush()
+{
+    m_hasBrush = false;
+    ApplyPenAndMode();
+}
+
+void CDC::ApplyPenAndMode()
+{
+    if (!m_painter)
+        return;
+    QColor penColour = ToQColor(m_penColour);
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    if (m_rop2 == R2_XORPEN) {
+        mode = QPainter::RasterOp_SourceXorDestination;
+    } else if (m_rop2 == R2_NOT) {
+        mode = QPainter::RasterOp_SourceXorDestination;
+        penColour = QColor(255, 255, 255);
+    }
+    // Raster operations exist only on raster devices; elsewhere the pen draws plainly.
+    if (mode != QPainter::CompositionMode_SourceOver && m_painter->paintEngine()
+        && m_painter->paintEngine()->type() != QPaintEngine::Raster)
+        mode = QPainter::CompositionMode_SourceOver;
+    m_painter->setCompositionMode(mode);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_penStyle == PS_NULL) {
+        m_painter->setPen(Qt::NoPen);
+    } else {
+        QPen pen(penColour);
+        pen.setWidth(m_penWidth <= 1 ? 0 : m_penWidth);
+        pen.setStyle(m_penStyle == PS_DASH ? Qt::DashLine : m_penStyle == PS_DOT ? Qt::DotLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_painter->setPen(pen);
+    }
+    if (m_hasBrush)
+        m_painter->setBrush(m_rop2 == R2_NOT ? QColor(255, 255, 255) : ToQColor(m_brushColour));
+    else
+        m_painter->setBrush(Qt::NoBrush);
+}
+
+POINT CDC::MoveTo(int x, int y)
+{
+    POINT old = m_current;
+    m_current = { x, y };
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    if (!m_painter)
+        return FALSE;
+    // GDI leaves out the end point of a line.
+    const int x0 = m_current.x, y0 = m_current.y;
+    if (m_penWidth <= 1 && m_penStyle == PS_SOLID) {
+        int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+        int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+        int err = dx + dy;
+        int cx = x0, cy = y0;
+        while (!(cx == x && cy == y)) {
+            m_painter->drawPoint(cx, cy);
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                cx += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                cy += sy;
+            }
+        }
+    } else {
+        m_painter->drawLine(x0, y0, x, y);
+    }
+    m_current = { x, y };
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!m_painter || right <= left || bottom <= top)
+        return FALSE;
+    if (m_hasBrush) {
+        auto pen = m_painter->pen();
+        m_painter->setPen(Qt::NoPen);
+        m_painter->drawRect(QRect(left, top, right - left, bottom - top));
+        m_painter->setPen(pen);
+    }
+    if (m_penStyle != PS_NULL) {
+        auto brush = m_painter->brush();
+        m_painter->setBrush(Qt::NoBrush);
+        if (right - left == 1 || bottom - top == 1)
+            m_painter->drawLine(left, top, right - 1, bottom - 1);
+        else
+            m_painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        m_painter->setBrush(brush);
+    }
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m_painter || right <= left || bottom <= top)
+        return FALSE;
+    m_painter->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    return TRUE;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
+{
+    if (m_image) {
+        if (x >= 0 && y >= 0 && x < m_image->width() && y < m_image->height()) {
+            m_painter->setPen(ToQColor(colour));
+            m_painter->drawPoint(x, y);
+            ApplyPenAndMode();
+        }
+        return colour;
+    }
+    if (m_painter) {
+        m_painter->setPen(ToQColor(colour));
+        m_painter->drawPoint(x, y);
+        ApplyPenAndMode();
+    }
+    return colour;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    if (!m_image || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+        return 0xFFFFFFFF;  // CLR_INVALID
+    return FromQRgb(m_image->pixel(x, y));
+}
+
+int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc, int cxSrc, int cySrc,
+                       const void* bits, const BITMAPINFOHEADER* info, UINT, DWORD)
+{
+    if (!m_painter || cxSrc == 0 || cySrc == 0 || cxDst == 0 || cyDst == 0)
+        return 0;
+    QImage picture = PackedDibToQImage(info, bits);
+    if (picture.isNull())
+        return 0;
+    const bool mirrorX = (cxDst < 0) != (cxSrc < 0);
+    const bool mirrorY = (cyDst < 0) != (cySrc < 0);
+    if (cxSrc < 0) {
+        xSrc += cxSrc;
+        cxSrc = -cxSrc;
+    }
+    if (cySrc < 0) {
+        ySrc += cySrc;
+        cySrc = -cySrc;
+    }
+    if (cxDst < 0) {
+        xDst += cxDst;
+        cxDst = -cxDst;
+    }
+    if (cyDst < 0) {
+        yDst += cyDst;
+        cyDst = -cyDst;
+    }
+    // Source rectangle from the picture's lower-left corner for bottom-up rows.
+    int top = info->biHeight > 0 ? picture.height() - ySrc - cySrc : ySrc;
+    QImage part = picture.copy(xSrc, top, cxSrc, cySrc);
+    if (mirrorX || mirrorY)
+        part = part.mirrored(mirrorX, mirrorY);
+    auto saved = m_painter->compositionMode();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->drawImage(QRect(xDst, yDst, cxDst, cyDst), part);
+    m_painter->setCompositionMode(saved);
+    return cySrc;
+}
+
+int CDC::SetDIBitsToDevice(int xDst, int yDst, int cx, int cy, int xSrc, int ySrc, const void* bits,
+                           const BITMAPINFOHEADER* info)
+{
+    return StretchDIBits(xDst, yDst, cx, cy, xSrc, ySrc, cx, cy, bits, info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void CDC::IntersectClipRect(const RECT& r)
+{
+    if (m_painter)
+        m_painter->setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
+}
