@@ -1,6 +1,7 @@
 #include "platform/gdi/DC.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cstring>
 
