@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth x11-apps imagemagick
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-ipafont-mincho
+  lomiri-wallpapers-16.04
 )
 
 missing=()
