@@ -79,8 +79,15 @@ CMainFrame::CMainFrame(int recordedScreenWidth, int recordedScreenHeight, const 
 
 CMainFrame::~CMainFrame()
 {
+    m_inDestructor = true;
     DestroyScreens();
     DestroyWindow();
+}
+
+void CMainFrame::PostNcDestroy()
+{
+    if (!m_inDestructor)
+        delete this;
 }
 
 void CMainFrame::ClearScreens()

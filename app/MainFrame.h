@@ -42,6 +42,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    // The frame deletes itself once its window is gone, as frame windows do.
+    void PostNcDestroy() override;
+
 private:
     LRESULT OnSwitchScreen(WPARAM stage, LPARAM argument);
     void OnClose();
@@ -53,5 +57,6 @@ private:
     int m_windowX { 0 };
     int m_windowY { 0 };
     DWORD m_style { 0 };
+    bool m_inDestructor { false };
     std::array<std::unique_ptr<CWnd>, static_cast<int>(ScreenSlot::Count)> m_screens;
 };

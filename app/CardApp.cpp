@@ -1,0 +1,90 @@
+#include "app/CardApp.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstring>
+
+#include "app/MainFrame.h"
+#include "platform/instance/InstanceGuard.h"
+#include "platform/system/Paths.h"
+#include "platform/window/Wnd.h"
+
+#ifndef TESSERA_VERSION_TEXT
+#define TESSERA_VERSION_TEXT ""
+#endif
+
+namespace {
+CCardApp* g_theApp = nullptr;
+}
+
+CCardApp& theApp()
+{
+    return *g_theApp;
+}
+
+CCardApp::CCardApp()
+{
+    g_theApp = this;
+}
+
+CCardApp::~CCardApp()
+{
+    // Written only when they were read: a second start never touches them.
+    if (m_settingsLoaded)
+        settings.Save();
+    printer.reset();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+std::string CCardApp::MainFrameTitle() const
+{
+    return std::string(CMainFrame::kTitlePrefix) + m_versionText;
+}
+
+void CCardApp::LoadSettingsAndVersion()
+{
+    m_settingsLoaded = settings.Load((GetProgramFolder() + "Tessera.ini").c_str());
+    std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
+    m_versionText[sizeof m_versionText - 1] = '\0';
+}
+
+void CCardApp::FlushMouseMessages()
+{
+    FlushQueuedMouseInput();
+}
+
+BOOL CCardApp::InitInstance()
+{
+    // The version is built in, so a second start knows the title it looks for.
+    std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
+    m_guard = std::make_unique<CInstanceGuard>("Tessera");
+    if (!m_guard->Acquire()) {
+        m_guard->ActivateRunning(MainFrameTitle());
+        return FALSE;
+    }
+    m_guard->Listen([this](const std::string& title) {
+        CWnd* frame = m_pMainWnd;
+        if (!frame || frame->GetWindowText() != title)
+            return;
+        if (frame->IsIconic())
+            frame->ShowWindow(SW_SHOWNORMAL);
+        else
+            frame->SetForegroundWindow();
+    });
+
+    LoadSettingsAndVersion();
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    settings.SetScreenWidth(geometry.width());
+    settings.SetScreenHeight(geometry.height());
+
+    SetCursorShape(CursorShape::Wait);
+    auto* frame = new CMainFrame(geometry.width(), geometry.height(), m_versionText);
+    m_pMainWnd = frame;
+    frame->ShowWindow(m_nCmdShow);
+    frame->UpdateWindow();
+    SetCursorShape(CursorShape::Arrow);
+    return TRUE;
+}
