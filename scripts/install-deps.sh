@@ -14,6 +14,7 @@ packages=(
   poppler-utils xvfb xauth x11-apps imagemagick
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-ipafont-mincho
   lomiri-wallpapers-16.04
+  libjpeg-turbo-progs
 )
 
 missing=()
