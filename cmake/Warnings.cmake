@@ -25,15 +25,31 @@ macro(tessera_add_subfolders)
   endforeach()
 endmacro()
 
-# tessera_test(name SOURCES... LIBS ...): one GoogleTest program, run by CTest
-# under Qt's offscreen platform.
+# tessera_test(name SOURCES... LIBS ... [SCREEN WxH] [DEFINES ...]): one GoogleTest
+# program, run by CTest under Qt's offscreen platform (with a screen of that size).
 function(tessera_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS;DEFINES" ${ARGN})
+  set(platform "offscreen")
+  if(T_SCREEN)
+    string(REPLACE "x" ";" dims "${T_SCREEN}")
+    list(GET dims 0 sw)
+    list(GET dims 1 sh)
+    set(config "${CMAKE_BINARY_DIR}/tests/offscreen-${T_SCREEN}.json")
+    file(WRITE "${config}" "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":${sw},\"height\":${sh},\"logicalDpiX\":96,\"logicalDpiY\":96}]}\n")
+    set(platform "offscreen:configfile=${config}")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/tests/runtime")
+  file(CHMOD "${CMAKE_BINARY_DIR}/tests/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # The environment goes through `env` so that discovery and runs both see it.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/runtime;TESSERA_INSTALL_DIR=${TESSERA_INSTALL_DIR};TESSERA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSERA_BINARY_DIR=${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSERA_INSTALL_DIR=${TESSERA_INSTALL_DIR};TESSERA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSERA_BINARY_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
