@@ -93,6 +93,12 @@ struct RGBQUAD {
     BYTE rgbReserved;
 };
 
+// A packed DIB starts with this: the header, then the colour table (if any).
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
 constexpr DWORD BI_RLE4 = 2;

@@ -1,0 +1,139 @@
+// The exported functions: argument checks, the files themselves, and the
+// dispatch to the two formats.
+#include "crunchpix/crunchpix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "crunchpix/codec.h"
+#include "crunchpix/le.h"
+
+namespace crunchpix {
+
+namespace {
+
+class File {
+public:
+    explicit File(std::FILE* f) : f_(f) {}
+    ~File()
+    {
+        if (f_)
+            std::fclose(f_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return f_; }
+    bool Close()
+    {
+        std::FILE* f = f_;
+        f_ = nullptr;
+        return std::fclose(f) == 0;
+    }
+
+private:
+    std::FILE* f_;
+};
+
+// A bottom-up 24-bit BI_RGB bitmap of a size both formats can store. The
+// pixels follow the header and its colour table, if it has one.
+bool SourcePicture(const BITMAPINFO* bitmap, Picture& picture)
+{
+    const BITMAPINFOHEADER& h = bitmap->bmiHeader;
+    if (h.biSize < kHeaderBytes || h.biBitCount != 24 || h.biCompression != BI_RGB)
+        return false;
+    if (!SizeStorable(h.biWidth, h.biHeight))
+        return false;
+    picture.width = h.biWidth;
+    picture.height = h.biHeight;
+    picture.stride = Stride(h.biWidth);
+    picture.pixels = reinterpret_cast<const std::uint8_t*>(bitmap) + h.biSize +
+                     4 * static_cast<std::size_t>(h.biClrUsed);
+    return true;
+}
+
+// Writes next to the target and renames over it at the end, so a failed save
+// leaves an existing file as it was.
+bool SaveFile(const char* path, bool (*write)(std::FILE*, const Picture&), const Picture& picture)
+{
+    static std::atomic<unsigned> serial{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = std::string(path) + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    std::FILE* stream = fdopen(fd, "wb");
+    if (!stream) {
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    File file(stream);
+    const bool written = write(file.get(), picture);
+    const bool closed = file.Close();
+    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace crunchpix
+
+using namespace crunchpix;
+
+extern "C" {
+
+CRUNCHPIX_API BOOL SaveBmpWithComp(const BITMAPINFO* bitmap, const char* path, int type)
+{
+    if (!bitmap || !path || (type != 1 && type != 2))
+        return FALSE;
+    Picture picture;
+    if (!SourcePicture(bitmap, picture))
+        return FALSE;
+    return SaveFile(path, type == 1 ? WriteBmpv : WriteBmpr, picture) ? TRUE : FALSE;
+}
+
+CRUNCHPIX_API int LoadBmpWithCompSize(const char* path, int* width, int* height)
+{
+    if (!path)
+        return 0;
+    File file(std::fopen(path, "rb"));
+    if (!file.get())
+        return 0;
+    const FileStart start = ReadStart(file.get());
+    if (start.format == Format::None || !SizeStorable(start.width, start.height))
+        return 0;
+    if (width)
+        *width = start.width;
+    if (height)
+        *height = start.height;
+    return static_cast<int>(BlockBytes(start.width, start.height));
+}
+
+CRUNCHPIX_API BOOL LoadBmpWithCompEx(const char* path, BITMAPINFO* bitmap, std::size_t capacity)
+{
+    if (!path || !bitmap)
+        return FALSE;
+    File file(std::fopen(path, "rb"));
+    if (!file.get())
+        return FALSE;
+    return LoadStream(file.get(), bitmap, capacity) ? TRUE : FALSE;
+}
+
+CRUNCHPIX_API BOOL LoadBmpWithComp(const char* path, BITMAPINFO* bitmap)
+{
+    return LoadBmpWithCompEx(path, bitmap, static_cast<std::size_t>(kMaxBlockBytes));
+}
+
+}  // extern "C"
