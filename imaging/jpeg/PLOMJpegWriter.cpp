@@ -1,0 +1,158 @@
+#include "imaging/jpeg/PLOMJpegWriter.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+PLOMJpegWriter::PLOMJpegWriter() = default;
+
+PLOMJpegWriter::~PLOMJpegWriter() = default;
+
+void PLOMJpegWriter::SetQuality(int quality) { m_quality = quality < 5 ? 5 : quality > 95 ? 95 : quality; }
+
+void PLOMJpegWriter::SetMessageNumbers(UINT statusMessage, UINT progressMessage)
+{
+    m_statusMessage = statusMessage;
+    m_progressMessage = progressMessage;
+}
+
+void PLOMJpegWriter::SetStatus(int status)
+{
+    m_status = status;
+    JpegNotify(m_window, m_statusMessage, status, 0);
+}
+
+void PLOMJpegWriter::Fail(const char* text)
+{
+    m_errorCode = 0;
+    std::snprintf(m_errorText, sizeof m_errorText, "%s", text);
+    SetStatus(JPEG_STATUS_WRITE_FAILED);
+}
+
+void PLOMJpegWriter::WriteRow(const BITMAPINFOHEADER* picture, int row)
+{
+    int height = picture->biHeight;
+    // Bottom-up rows: JPEG row 0 is the last one in memory; top-down blocks in order.
+    std::size_t memoryRow = height > 0 ? static_cast<std::size_t>(height - 1 - row) : static_cast<std::size_t>(row);
+    JSAMPROW line = const_cast<JSAMPROW>(m_rows + m_stride * memoryRow);
+    jpeg_write_scanlines(&m_compressor, &line, 1);
+}
+
+void PLOMJpegWriter::SetUpStep(void* self)
+{
+    auto* writer = static_cast<PLOMJpegWriter*>(self);
+    j_compress_ptr codec = &writer->m_compressor;
+    jpeg_create_compress(codec);
+    codec->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(codec);
+    codec->input_components = 3;
+    codec->data_precision = 8;
+    codec->image_width = static_cast<JDIMENSION>(writer->m_picture->biWidth);
+    int height = writer->m_picture->biHeight;
+    codec->image_height = static_cast<JDIMENSION>(height > 0 ? height : -height);
+    codec->dct_method = JDCT_FLOAT;
+    jpeg_default_colorspace(codec);
+    jpeg_set_quality(codec, writer->m_quality, FALSE);
+    jpeg_stdio_dest(codec, writer->m_file);
+}
+
+void PLOMJpegWriter::WorkerStep(void* self) { static_cast<PLOMJpegWriter*>(self)->EncodeRows(); }
+
+// The worker's row loop; holds nothing with a destructor (a codec error jumps out).
+void PLOMJpegWriter::EncodeRows()
+{
+    jpeg_start_compress(&m_compressor, TRUE);
+    m_status = JPEG_STATUS_IDLE;
+    JpegNotify(m_window, m_progressMessage, JPEG_STATUS_STARTED, 0);
+    int height = static_cast<int>(m_compressor.image_height);
+    int last = 0;
+    for (int row = 0; row < height; ++row) {
+        JpegReportRow(m_window, m_progressMessage, row, height, m_percent, last);
+        if (m_cancel.load()) {
+            m_cancelled = true;
+            break;
+        }
+        WriteRow(m_picture, row);
+    }
+    if (m_cancelled) {
+        jpeg_abort_compress(&m_compressor);
+        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_CANCELLED, 0);
+    } else {
+        jpeg_finish_compress(&m_compressor);
+        m_percent = 100;
+        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_DONE, 100);
+    }
+}
+
+void PLOMJpegWriter::WorkerMain(void* self) { static_cast<PLOMJpegWriter*>(self)->RunWorker(); }
+
+void PLOMJpegWriter::RunWorker()
+{
+    try {
+        if (!JpegRunGuarded(m_error, &PLOMJpegWriter::WorkerStep, this))
+            JpegThrowError(m_error);
+    } catch (const PLOMJpeg& error) {
+        m_errorCode = error.GetCode();
+        std::snprintf(m_errorText, sizeof m_errorText, "%s", error.GetMessage());
+        m_workerFailed = true;
+        SetStatus(JPEG_STATUS_WRITE_FAILED);
+    } catch (...) {
+        m_workerFailed = true;
+        Fail("JPEG worker failed");
+    }
+}
+
+bool PLOMJpegWriter::Save(const BITMAPINFOHEADER* picture, const char* path, CWnd* window)
+{
+    m_window = window;
+    m_picture = picture;
+    m_percent = 0;
+    m_workerFailed = false;
+    m_cancelled = false;
+
+    // Only uncompressed 24-bit pictures whose rows the codec can take; the
+    // pixels follow the palette when the header counts colours.
+    if (!picture || picture->biSize != sizeof(BITMAPINFOHEADER) || picture->biBitCount != 24
+        || picture->biCompression != BI_RGB || picture->biWidth < 1 || picture->biWidth > JPEG_MAX_DIMENSION
+        || picture->biHeight == 0 || picture->biHeight < -JPEG_MAX_DIMENSION
+        || picture->biHeight > JPEG_MAX_DIMENSION || picture->biClrUsed > 256) {
+        Fail("Not a 24-bit picture the JPEG writer can take");
+        return false;
+    }
+    m_stride = (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
+    m_rows = reinterpret_cast<const unsigned char*>(picture + 1) + 4 * static_cast<std::size_t>(picture->biClrUsed);
+
+    m_file = path ? std::fopen(path, "wb") : nullptr;
+    if (!m_file) {
+        SetStatus(JPEG_STATUS_OPEN_FAILED);
+        return false;
+    }
+
+    bool ok = false;
+    std::memset(&m_compressor, 0, sizeof m_compressor);
+    m_compressor.err = JpegInstallErrorManager(m_error);
+    try {
+        if (!JpegRunGuarded(m_error, &PLOMJpegWriter::SetUpStep, this))
+            JpegThrowError(m_error);
+        if (JpegRunOnWorker(&PLOMJpegWriter::WorkerMain, this))
+            ok = !m_workerFailed && !m_cancelled;
+        else
+            SetStatus(JPEG_STATUS_NO_THREAD);
+    } catch (const PLOMJpeg& error) {
+        m_errorCode = error.GetCode();
+        std::snprintf(m_errorText, sizeof m_errorText, "%s", error.GetMessage());
+        SetStatus(JPEG_STATUS_WRITE_FAILED);
+    }
+
+    jpeg_destroy_compress(&m_compressor);
+    if (std::fclose(m_file) != 0 && ok) {
+        ok = false;
+        Fail("The JPEG file could not be written");
+    }
+    m_file = nullptr;
+    m_picture = nullptr;
+    // A half-written picture is worse than none; devices and the like stay.
+    struct stat st {};
+    if (!ok && stat(path, &st) == 0 && S_ISREG(st.st_mode))
+        std::remove(path);
+    return ok;
+}
