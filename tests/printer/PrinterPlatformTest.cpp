@@ -57,6 +57,21 @@ TEST_F(PrinterLayer, ReturnDefaultFillsTheRecordOrReportsNoPrinter)
     EXPECT_EQ(memory.hDevNames->kind, PrinterKind::Memory);
 }
 
+TEST_F(PrinterLayer, RealDefaultIsASystemPrinterOrThePdfFile)
+{
+    SetDefaultPrinterForTesting(TestPrinter::Real);
+    PRINTDLGA record = DefaultRecord();
+    ASSERT_TRUE(record.hDevNames);
+    const PrinterKind kind = record.hDevNames->kind;
+    EXPECT_TRUE(kind == PrinterKind::System || kind == PrinterKind::PdfFile);
+    if (kind == PrinterKind::System)
+        EXPECT_FALSE(record.hDevNames->device.empty());
+    auto dc = CreateDCA(record.hDevNames.get(), record.hDevMode.get());
+    ASSERT_TRUE(dc);
+    EXPECT_GT(dc->GetDeviceCaps(HORZRES), 0);
+    EXPECT_EQ(dc->CopiesOnDevice(), 1);
+}
+
 TEST_F(PrinterLayer, MemoryPageCapsFollowTheSetupAndTheOrientation)
 {
     SetMemoryPrinterForTesting(SmallPage());
