@@ -64,8 +64,9 @@ TEST_F(PrinterLayer, RealDefaultIsASystemPrinterOrThePdfFile)
     ASSERT_TRUE(record.hDevNames);
     const PrinterKind kind = record.hDevNames->kind;
     EXPECT_TRUE(kind == PrinterKind::System || kind == PrinterKind::PdfFile);
-    if (kind == PrinterKind::System)
+    if (kind == PrinterKind::System) {
         EXPECT_FALSE(record.hDevNames->device.empty());
+    }
     auto dc = CreateDCA(record.hDevNames.get(), record.hDevMode.get());
     ASSERT_TRUE(dc);
     EXPECT_GT(dc->GetDeviceCaps(HORZRES), 0);
