@@ -1,0 +1,74 @@
+#include "imaging/GvDib32.h"
+
+#include <cstring>
+
+#include "imaging/GvDibDecoder.h"
+
+CGvDib32::CGvDib32() = default;
+CGvDib32::~CGvDib32() = default;
+
+BOOL CGvDib32::SetPixel(int x, int y, std::uint32_t colour)
+{
+    if (!m_block)
+        return FALSE;
+    std::memcpy(RowOf(y) + 4 * x, &colour, 4);
+    return TRUE;
+}
+
+std::uint32_t CGvDib32::GetPixel(int x, int y)
+{
+    if (!m_block)
+        return 0;
+    std::uint32_t v;
+    std::memcpy(&v, RowOf(y) + 4 * x, 4);
+    return v;
+}
+
+BOOL CGvDib32::Load(const char* path)
+{
+    return CGvDib::Load(path);
+}
+
+BOOL CGvDib32::ConvertFormat()
+{
+    return GvConvertImage(*this, GvImageFormat::Argb32, "CGvDib32");
+}
+
+BOOL CGvDib32::SetViewSize(int width, int height)
+{
+    if (!m_viewImage)
+        SetViewImage(std::make_unique<CGvDib32>());
+    CGvViewDib::SetViewSize(width, height);
+    return TRUE;
+}
+
+BOOL CGvDib32::Create(int width, int height, std::uint32_t fillValue)
+{
+    if (!CGvDib::Create(width, height, 32, 0))
+        return FALSE;
+    if (fillValue != 0)
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                SetPixel(x, y, fillValue);
+    return TRUE;
+}
+
+BOOL CGvDib32::MergeColourAndMask(CGvDib* colour, CGvDib* mask)
+{
+    if (!colour || !mask || !colour->GetBlock() || !mask->GetBlock())
+        return FALSE;
+    // Built aside, so that either input may be this image itself.
+    CGvDib32 merged;
+    const int w = colour->GetWidth(), h = colour->GetHeight();
+    const int mw = mask->GetWidth(), mh = mask->GetHeight();
+    if (!merged.Create(w, h, 0u))
+        return FALSE;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) {
+            const std::uint32_t c = colour->GetPixel(j, i);
+            const std::uint32_t a = j < mw && i < mh ? mask->GetPixel(j, i) & 0xFF : 0;
+            merged.SetPixel(j, i, (c & 0x00FFFFFFu) | a << 24);
+        }
+    CGvDib::Free();
+    return Attach(merged.Detach(), 0);
+}

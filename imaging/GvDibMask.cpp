@@ -1,0 +1,53 @@
+#include "imaging/GvDibMask.h"
+
+#include "imaging/GvDibDecoder.h"
+
+CGvDibMask::CGvDibMask() = default;
+CGvDibMask::~CGvDibMask() = default;
+
+BOOL CGvDibMask::SetPixel(int x, int y, std::uint32_t value)
+{
+    if (!m_block)
+        return FALSE;
+    RowOf(y)[x] = static_cast<BYTE>(value);
+    return TRUE;
+}
+
+std::uint32_t CGvDibMask::GetPixel(int x, int y)
+{
+    if (!m_block)
+        return 0;
+    return RowOf(y)[x];
+}
+
+BOOL CGvDibMask::Load(const char* path)
+{
+    return CGvDib::Load(path);
+}
+
+BOOL CGvDibMask::ConvertFormat()
+{
+    return GvConvertImage(*this, GvImageFormat::Grey8, "CGvDibMask");
+}
+
+BOOL CGvDibMask::SetViewSize(int width, int height)
+{
+    if (!m_viewImage)
+        SetViewImage(std::make_unique<CGvDibMask>());
+    CGvViewDib::SetViewSize(width, height);
+    return TRUE;
+}
+
+BOOL CGvDibMask::Create(int width, int height, std::uint32_t fillValue)
+{
+    if (!CGvDib::Create(width, height, 8, 0))
+        return FALSE;
+    for (int i = 0; i < 256; ++i)
+        m_palette[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+    const BYTE fill = static_cast<BYTE>(fillValue);
+    if (fill != 0)
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                SetPixel(x, y, fill);
+    return TRUE;
+}

@@ -1,0 +1,99 @@
+// Abstract base of everything that can be painted on. All paint primitives
+// (dabs, lines, boxes, ellipses, flood fill, colour replacement, pasting) are
+// built here on two pixel accessors that each concrete class supplies, so one
+// set of drawing rules serves every pixel format. Changes are tracked in the
+// dirty rectangle; a commit moves it into the update rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "imaging/GvBrush.h"
+#include "imaging/GvRect.h"
+#include "imaging/GvStrokeGrid.h"
+
+class CGvSurface : public virtual CGvLibBase {
+public:
+    CGvSurface();
+    CGvSurface(const CGvSurface&) = delete;
+    CGvSurface& operator=(const CGvSurface&) = delete;
+    ~CGvSurface() override;
+
+    // Pixel colours are 0xAARRGGBB.
+    virtual BOOL SetPixel(int x, int y, std::uint32_t colour) = 0;
+    virtual std::uint32_t GetPixel(int x, int y) = 0;
+    virtual void SetBrush(const CGvBrush& brush);
+    virtual void PSet(int x, int y);
+    virtual void Line(int x0, int y0, int x1, int y1);
+    virtual void Box(int x0, int y0, int x1, int y1);
+    virtual void BoxFill(int x0, int y0, int x1, int y1);
+    virtual void Ellipse(int cx, int cy, int rx, int ry);
+    virtual void EllipseFill(int cx, int cy, int rx, int ry);
+    virtual void FloodFill(int x, int y, int tolerance);
+    virtual void ReplaceColour(int x, int y, int tolerance);
+    virtual void Paste(CGvSurface* source, int x, int y, BYTE whole);
+    virtual void PasteBlend(CGvSurface* source, int x, int y, BYTE whole);
+    // Window coordinates to image coordinates, in place; a size (sizeFlag 1) is
+    // only scaled. Nothing here; the view image classes convert.
+    virtual void ViewToImage(int* x, int* y, BYTE sizeFlag);
+    virtual std::uint32_t Blend(std::uint32_t destination, std::uint32_t source, int weight);
+    virtual std::uint32_t BlendAlpha(std::uint32_t destination, std::uint32_t source, int weight);
+
+    CGvBrush& GetBrush() { return m_brush; }
+    const CGvBrush& GetBrush() const { return m_brush; }
+
+    void BeginStroke();
+    void EndStroke();
+    bool IsStrokeOpen() const { return m_grid.IsActive(); }
+
+    void SetRects(int left, int top, int right, int bottom);  // bounds, clip and dirty
+    void SetRects(const CGvRect& rect);
+    void GetBounds(CGvRect& out) const;
+    void SetClip(int left, int top, int right, int bottom);
+    void SetClip(const CGvRect& rect);
+    void GetClip(CGvRect& out) const;
+    void SetViewCoords(BYTE flag) { m_viewCoords = flag; }
+    BYTE GetViewCoords() const { return m_viewCoords; }
+
+    // Changes of a surface = update united with dirty.
+    bool HasChanges();
+    void GetChanges(CGvRect& out);
+    void ClearChanges();
+    void AddDirty(const CGvRect& rect);
+    void SetDirtyRect(const CGvRect& rect);
+    void SetDirtyRect(int left, int top, int right, int bottom);
+    bool IsDirty() const;
+    void GetDirtyRect(CGvRect& out);  // clips the dirty rectangle to the bounds first
+    void CommitDirty();
+
+    // The update rectangle, for the classes that refresh views from it.
+    const CGvRect& UpdateRect() const { return m_update; }
+
+protected:
+    struct FillSeed {
+        int x, y;
+        int parentLeft, parentRight, parentRow;
+        int live;
+    };
+
+    void HorizontalSpan(int x0, int x1, int y);
+    bool MatchesSeed(int x, int y, std::uint32_t seed, int tolerance);
+    void FillPixel(int x, int y);
+    bool PushSeed(const FillSeed& seed);
+    void ScanNeighbourRow(int ny, int left, int right, int row, const FillSeed& popped, std::uint32_t seed,
+                          int tolerance);
+    void PasteArea(CGvSurface* source, int x, int y, BYTE whole, bool blend);
+
+    CGvBrush m_brush;
+    CGvRect m_bounds;
+    CGvRect m_clip;
+    CGvRect m_dirty;
+    CGvRect m_update;
+    BYTE m_viewCoords { 1 };
+    CGvStrokeGrid m_grid { 128, 128 };
+    FillSeed* m_fillStack { nullptr };
+    int m_fillTop { -1 };
+    int m_fillCapacity { 0 };
+    bool m_fillAborted { false };
+    BYTE* m_visited { nullptr };
+    int m_visitedRowBytes { 0 };
+};
