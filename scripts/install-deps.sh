@@ -11,7 +11,7 @@ packages=(
   libsane-dev sane-utils libgphoto2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  poppler-utils xvfb xauth x11-apps imagemagick
+  poppler-utils xvfb xauth x11-apps imagemagick locales
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-ipafont-mincho
   lomiri-wallpapers-16.04
   libjpeg-turbo-progs
