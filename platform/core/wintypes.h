@@ -162,3 +162,22 @@ constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
+
+// Multiply then divide in 64 bits, rounding half away from zero; -1 when the
+// divisor is 0 or the result does not fit in 32 bits, as callers expect.
+constexpr int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    long long product = static_cast<long long>(number) * numerator;
+    long long divisor = denominator;
+    if (divisor < 0) {
+        product = -product;
+        divisor = -divisor;
+    }
+    long long half = divisor / 2;
+    long long result = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    if (result > 2147483647LL || result < -2147483647LL)
+        return -1;
+    return static_cast<int>(result);
+}
