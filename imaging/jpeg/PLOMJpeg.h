@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "imaging/PackedDib.h"
 #include "platform/core/wintypes.h"
 
 class CWnd;
@@ -37,7 +38,7 @@ constexpr int kJpegErrorTextLength = 256;
 // The largest picture the reader decodes: each side at most 32767 pixels (the
 // imaging library's limit) and at most 120 megapixels, so a damaged header
 // cannot make it allocate and fill gigabytes.
-constexpr int kJpegMaxSide = 32767;
+constexpr int kJpegMaxSide = kPackedDibMaxSide;
 constexpr long long kJpegMaxPixels = 120'000'000;
 
 // A progressive file with more scans than this is refused: each scan re-walks

@@ -10,6 +10,7 @@
 #include "platform/system/Paths.h"
 #include "platform/window/App.h"
 #include "platform/window/Wnd.h"
+#include "tests/imagefiles/FileSizeLimit.h"
 #include "tests/jpeg/JpegTestSupport.h"
 
 using namespace jpeg_test;
@@ -216,10 +217,11 @@ TEST(JpegWriter, WriteErrorIsWriteFailure)
 {
     Block source(MakePicture(300, 300, [](int x, int y) { return Bgr { std::uint8_t(x * y), std::uint8_t(x), 1 }; }));
     PLOMJpegWriter writer;
-    EXPECT_FALSE(writer.Save(source.get(), "/dev/full", nullptr));
+    std::string path = TempPath("full.jpg");
+    imagefile_test::WithFileSizeLimit(2000, [&] { EXPECT_FALSE(writer.Save(source.get(), path.c_str(), nullptr)); });
     EXPECT_EQ(writer.GetStatus(), JPEG_STATUS_WRITE_FAILED);
     EXPECT_EQ(writer.GetErrorCode(), JERR_FILE_WRITE);
-    EXPECT_TRUE(Exists("/dev/full"));
+    EXPECT_FALSE(Exists(path));  // no half-written file
 }
 
 TEST(JpegWriter, TopDownPictureIsWrittenUpright)

@@ -1,0 +1,32 @@
+// Small helpers for the picture files: an owned stdio stream, exact reads and
+// writes, and the removal of a half-written output (regular files only, so a
+// device given as the path is never unlinked).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class GvFile {
+public:
+    GvFile(const char* path, const char* mode);  // mode "rb" or "wb"
+    ~GvFile();
+    GvFile(const GvFile&) = delete;
+    GvFile& operator=(const GvFile&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    std::FILE* Get() const { return m_file; }
+    // Size of the open file, -1 when unknown.
+    long long Size() const;
+    bool Read(void* buffer, std::size_t bytes);         // all or false
+    bool Write(const void* buffer, std::size_t bytes);  // all or false
+    // Copies `bytes` from this file's position to `to`'s, in bounded chunks.
+    bool CopyTo(GvFile& to, std::uint64_t bytes);
+    // Closes; false when buffered data could not be written.
+    bool Close();
+
+private:
+    std::FILE* m_file { nullptr };
+};
+
+void GvRemoveOutput(const char* path);

@@ -1,0 +1,239 @@
+// Load dispatch, Windows bitmap files, JPEG files and the codec library's
+// compressed bitmaps. The library's own formats are in GvImageFileRunL.cpp.
+#include "imaging/files/GvImageFile.h"
+
+#include <cstring>
+
+#include "crunchpix/crunchpix.h"
+#include "imaging/GvDib24.h"
+#include "imaging/GvDibDecoder.h"
+#include "imaging/files/BmpBlock.h"
+#include "imaging/files/FileIo.h"
+#include "platform/lzfile/LzFile.h"
+
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+
+DWORD ReadU32(const BYTE* p)
+{
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
+        | static_cast<DWORD>(p[3]) << 24;
+}
+
+void WriteU16(BYTE* p, unsigned v)
+{
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+}
+
+void WriteU32(BYTE* p, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// Closes the LZ handle on every path.
+struct LzHandle {
+    int handle;
+    ~LzHandle()
+    {
+        if (handle >= 0)
+            LZClose(handle);
+    }
+};
+
+}  // namespace
+
+CGvImageFile::CGvImageFile() = default;
+
+CGvImageFile::~CGvImageFile() = default;
+
+PackedDib* CGvImageFile::Load(const char* path)
+{
+    if (PackedDib* block = LoadBmp(path))
+        return block;
+    BYTE magic[4] {};
+    {
+        GvFile file(path, "rb");
+        if (!file.IsOpen() || !file.Read(magic, sizeof magic))
+            return nullptr;
+    }
+    if (magic[0] == 0xFF && magic[1] == 0xD8)
+        return LoadJpeg(path);
+    if (std::memcmp(magic, "RunL", 4) == 0)
+        return LoadRunL(path);
+    if (std::memcmp(magic, "JPG@", 4) == 0)
+        return LoadJpgMask(path);
+    if (std::memcmp(magic, "BMPV", 4) == 0 || std::memcmp(magic, "BMPR", 4) == 0)
+        return LoadCompressedBmp(path);
+    if (std::memcmp(magic, "Imc@", 4) == 0)
+        return LoadImcMask(path);
+    return nullptr;
+}
+
+DWORD CGvImageFile::QueryFileSize(const char* path)
+{
+    GvFile file(path, "rb");
+    long long size = file.IsOpen() ? file.Size() : 0;
+    m_byteCount = size < 0 ? 0 : size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    return m_byteCount;
+}
+
+PackedDib* CGvImageFile::LoadBmp(const char* path)
+{
+    LzHandle lz { path ? LZOpenFileA(path, OF_READ) : -1 };
+    if (lz.handle < 0)
+        return nullptr;
+    BYTE header[kFileHeaderBytes];
+    if (LZRead(lz.handle, reinterpret_cast<char*>(header), sizeof header) != static_cast<int>(sizeof header))
+        return nullptr;
+    if (header[0] != 'B' || header[1] != 'M')
+        return nullptr;
+    // The recorded size must be the size of the contents exactly.
+    DWORD fileSize = ReadU32(header + 2);
+    LONG contents = LZSeek(lz.handle, 0, LZ_SEEK_END);
+    if (contents < 0 || static_cast<DWORD>(contents) != fileSize
+        || fileSize < kFileHeaderBytes + sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    if (LZSeek(lz.handle, static_cast<LONG>(kFileHeaderBytes), LZ_SEEK_SET) != static_cast<LONG>(kFileHeaderBytes))
+        return nullptr;
+    std::size_t bytes = fileSize - kFileHeaderBytes;
+    void* block = CGvLibBase::AllocSize(bytes, 0);
+    if (!block)
+        return nullptr;
+    int got = LZRead(lz.handle, static_cast<char*>(block), static_cast<int>(bytes));
+    if (got != static_cast<int>(bytes)) {
+        CGvLibBase::Free(block);
+        return nullptr;
+    }
+    m_byteCount = fileSize;
+    return GvNormaliseBmpBlock(block, bytes, ReadU32(header + 10));
+}
+
+PackedDib* CGvImageFile::LoadJpeg(const char* path)
+{
+    {
+        GvFile file(path, "rb");
+        BYTE first[2] {}, last[2] {};
+        long long size = file.Size();
+        if (!file.IsOpen() || size < 4 || !file.Read(first, 2) || std::fseek(file.Get(), -2, SEEK_END) != 0
+            || !file.Read(last, 2))
+            return nullptr;
+        // A file with bytes after its end-of-image marker is refused.
+        if (first[0] != 0xFF || first[1] != 0xD8 || last[0] != 0xFF || last[1] != 0xD9)
+            return nullptr;
+    }
+    BITMAPINFOHEADER* picture = m_jpegReader.Load(path, nullptr);
+    return static_cast<PackedDib*>(CGvLibBase::RegisterBlock(picture));
+}
+
+PackedDib* CGvImageFile::LoadCompressedBmp(const char* path)
+{
+    int width = 0, height = 0;
+    int bytes = LoadBmpWithCompSize(path, &width, &height);
+    // The size must be the one a 24-bit block of the recorded size needs.
+    long long stride = PackedDibStride(width, 24);
+    if (bytes <= 0 || width < 1 || height < 1 || width > kPackedDibMaxSide || height > kPackedDibMaxSide
+        || stride < 0 || bytes != 40 + stride * height)
+        return nullptr;
+    void* block = CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), 0);
+    if (!block)
+        return nullptr;
+    if (!LoadBmpWithCompEx(path, static_cast<BITMAPINFO*>(block), static_cast<std::size_t>(bytes))
+        || ValidatePackedDib(block, static_cast<std::size_t>(bytes)) != PackedDibCheck::Ok) {
+        CGvLibBase::Free(block);
+        return nullptr;
+    }
+    m_byteCount = static_cast<DWORD>(bytes);
+    return static_cast<PackedDib*>(block);
+}
+
+BOOL CGvImageFile::Save(CGvDib* image, const char* path, int type)
+{
+    if (!image || !image->GetBlock() || !path)
+        return FALSE;
+    switch (type) {
+    case GV_FILE_BMP:
+        return SaveBmp(image->GetBlock(), path);
+    case GV_FILE_JPEG:
+        return SaveJpeg(image, path);
+    case GV_FILE_RUNL:
+        return SaveRunL(image->GetBlock(), path);
+    case GV_FILE_JPGMASK:
+        return SaveJpgMask(image, path);
+    case GV_FILE_CBMP:
+        return SaveCompressedBmp(image, path, 1);
+    case GV_FILE_CBMPMASK:
+        return SaveImcMask(image, path);
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CGvImageFile::SavePackedDib(PackedDib* block, const char* path, int type)
+{
+    // A block that is no picture is refused here: attaching it would free it,
+    // and the caller keeps its block whatever happens.
+    if (!block || ValidatePackedDibHeader(block) != PackedDibCheck::Ok)
+        return FALSE;
+    CGvDib image;
+    if (!image.Attach(block, 0))
+        return FALSE;
+    BOOL result = Save(&image, path, type);
+    image.Detach();
+    return result;
+}
+
+BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
+{
+    std::size_t bytes = PackedDibByteSize(block);
+    if (!block || bytes == 0 || !path)
+        return FALSE;
+    BYTE header[kFileHeaderBytes] {};
+    header[0] = 'B';
+    header[1] = 'M';
+    WriteU32(header + 2, static_cast<DWORD>(kFileHeaderBytes + bytes));
+    WriteU16(header + 6, 0);
+    WriteU16(header + 8, 0);
+    WriteU32(header + 10, static_cast<DWORD>(kFileHeaderBytes + PackedDibPixelOffset(block)));
+    GvFile file(path, "wb");
+    if (!file.IsOpen())
+        return FALSE;
+    // The block as it is, whatever its depth: a 32-bit picture keeps its alpha.
+    bool ok = file.Write(header, sizeof header) && file.Write(block, bytes);
+    ok = file.Close() && ok;
+    if (!ok) {
+        GvRemoveOutput(path);
+        return FALSE;
+    }
+    m_byteCount = static_cast<DWORD>(kFileHeaderBytes + bytes);
+    return TRUE;
+}
+
+BOOL CGvImageFile::SaveJpeg(CGvDib* image, const char* path)
+{
+    if (!image || !image->GetBlock())
+        return FALSE;
+    m_jpegWriter.SetQuality(95);
+    if (GvIsInFormat(image->GetBlock(), GvImageFormat::Rgb24))
+        return m_jpegWriter.Save(image->GetBlock(), path, nullptr) ? TRUE : FALSE;
+    CGvDib24 copy;
+    if (!copy.Copy(image))
+        return FALSE;
+    return m_jpegWriter.Save(copy.GetBlock(), path, nullptr) ? TRUE : FALSE;
+}
+
+BOOL CGvImageFile::SaveCompressedBmp(CGvDib* image, const char* path, int codecType)
+{
+    if (!image || !image->GetBlock())
+        return FALSE;
+    const PackedDib* block = image->GetBlock();
+    CGvDib24 copy;
+    if (!GvIsInFormat(block, GvImageFormat::Rgb24)) {
+        if (!copy.Copy(image))
+            return FALSE;
+        block = copy.GetBlock();
+    }
+    return SaveBmpWithComp(reinterpret_cast<const BITMAPINFO*>(block), path, codecType) ? TRUE : FALSE;
+}

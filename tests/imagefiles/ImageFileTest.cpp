@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "crunchpix/crunchpix.h"
+#include "imaging/GvDib24.h"
+#include "imaging/GvDib32.h"
+#include "imaging/GvDibMask.h"
+#include "imaging/files/GvImageFile.h"
+#include "imaging/files/RunLength.h"
+#include "platform/dialogs/MessageBox.h"
+#include "tests/imagefiles/ImageFileTestSupport.h"
+#include "tests/imagefiles/SzddEncoder.h"
+
+using namespace imagefile_test;
+
+namespace {
+
+struct LibFree {
+    void operator()(PackedDib* p) const { CGvLibBase::Free(p); }
+};
+using Block = std::unique_ptr<PackedDib, LibFree>;
+
+std::uint32_t Pixel(const PackedDib* block, int x, int y)
+{
+    CGvDib image;
+    std::vector<std::uint8_t> copy = BlockBytes(block);
+    auto* own = static_cast<PackedDib*>(CGvLibBase::AllocSize(copy.size(), 0));
+    std::memcpy(own, copy.data(), copy.size());
+    image.Attach(own, 0);
+    return image.GetPixel(x, y);
+}
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep)
+{
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxHookForTesting([this](const MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return IDOK;
+        });
+        gvlBefore = GvlFileCount();
+        blocksBefore = CGvLibBase::GetBlockCount();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHookForTesting({});
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(GvlFileCount(), gvlBefore);
+        EXPECT_EQ(CGvLibBase::GetBlockCount(), blocksBefore);
+    }
+
+    static void Fill24(CGvDib24& image, int w, int h)
+    {
+        ASSERT_TRUE(image.Create(w, h, 0u));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.SetPixel(x, y, Colour(x, y));
+    }
+    static void Fill32(CGvDib32& image, int w, int h)
+    {
+        ASSERT_TRUE(image.Create(w, h, 0u));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.SetPixel(x, y, (Colour(x, y) & 0xFFFFFF) | static_cast<std::uint32_t>((x * 9 + y) & 0xFF) << 24);
+    }
+
+    std::vector<std::string> boxes;
+    int gvlBefore { 0 };
+    int blocksBefore { 0 };
+};
+
+// --- Round trips ---------------------------------------------------------------
+
+TEST_F(ImageFiles, EveryTypeRoundTrips)
+{
+    CGvDib24 photo;
+    Fill24(photo, 37, 23);  // odd width: padded rows
+    CGvDib32 clip;
+    Fill32(clip, 21, 17);
+    CGvDibMask mask;
+    ASSERT_TRUE(mask.Create(19, 5, 0u));
+    for (int x = 0; x < 19; ++x)
+        mask.SetPixel(x, 2, static_cast<std::uint32_t>(x * 13));
+
+    struct Case {
+        const char* name;
+        CGvDib* image;
+        int type;
+        int bits;         // depth read back
+        int tolerance;    // largest error per colour channel (the mean stays below 3);
+                          // -1: the block comes back byte for byte
+        bool alphaKept;   // 32-bit result whose alpha is the source's (else 255)
+    } cases[] = {
+        { "24 bmp", &photo, GV_FILE_BMP, 24, -1, false },
+        { "32 bmp", &clip, GV_FILE_BMP, 32, -1, true },
+        { "mask bmp", &mask, GV_FILE_BMP, 8, -1, false },
+        { "24 jpeg", &photo, GV_FILE_JPEG, 24, 64, false },
+        { "32 jpeg", &clip, GV_FILE_JPEG, 24, 64, false },
+        { "24 runl", &photo, GV_FILE_RUNL, 24, -1, false },
+        { "32 runl", &clip, GV_FILE_RUNL, 32, -1, true },
+        { "mask runl", &mask, GV_FILE_RUNL, 8, -1, false },
+        { "24 jpg@", &photo, GV_FILE_JPGMASK, 32, 64, false },
+        { "32 jpg@", &clip, GV_FILE_JPGMASK, 32, 64, true },
+        { "24 cbmp", &photo, GV_FILE_CBMP, 24, 0, false },
+        { "32 cbmp", &clip, GV_FILE_CBMP, 24, 0, false },
+        { "24 imc@", &photo, GV_FILE_CBMPMASK, 32, 0, false },
+        { "32 imc@", &clip, GV_FILE_CBMPMASK, 32, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = TempPath(std::string("round-") + std::to_string(c.type));
+        CGvImageFile file;
+        ASSERT_TRUE(file.Save(c.image, path.c_str(), c.type));
+        Block back(file.Load(path.c_str()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->biWidth, c.image->GetWidth());
+        EXPECT_EQ(back->biHeight, c.image->GetHeight());
+        EXPECT_EQ(back->biBitCount, c.bits);
+        if (c.tolerance < 0) {
+            EXPECT_EQ(BlockBytes(back.get()), BlockBytes(c.image->GetBlock()));
+            continue;
+        }
+        int worst = 0;
+        long long sum = 0;
+        for (int y = 0; y < c.image->GetHeight(); ++y)
+            for (int x = 0; x < c.image->GetWidth(); ++x) {
+                std::uint32_t want = c.image->GetPixel(x, y), got = Pixel(back.get(), x, y);
+                for (int shift : { 0, 8, 16 }) {
+                    int error = std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF));
+                    worst = std::max(worst, error);
+                    sum += error;
+                }
+                if (c.bits == 32) {
+                    std::uint32_t alpha = c.alphaKept ? want >> 24 : 0xFF;
+                    ASSERT_EQ(got >> 24, alpha) << x << "," << y;
+                }
+            }
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LT(double(sum) / (3.0 * c.image->GetWidth() * c.image->GetHeight()), 3.0);
+    }
+}
+
+TEST_F(ImageFiles, CompressedBitmapLoadsAsThePlainOne)
+{
+    CGvDib24 photo;
+    Fill24(photo, 30, 20);
+    std::string plain = TempPath("plain.bmp"), packed = TempPath("packed.bm_");
+    CGvImageFile file;
+    ASSERT_TRUE(file.Save(&photo, plain.c_str(), GV_FILE_BMP));
+    WriteBytes(packed, testing_szdd::Encode(ReadBytes(plain)));
+    Block a(file.Load(plain.c_str())), b(file.Load(packed.c_str()));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(BlockBytes(a.get()), BlockBytes(b.get()));
+    CGvDib24 viaClass;
+    EXPECT_TRUE(viaClass.Load(packed.c_str()));  // the image classes load through here too
+    EXPECT_EQ(BlockBytes(viaClass.GetBlock()), BlockBytes(photo.GetBlock()));
+}
+
+TEST_F(ImageFiles, RunLengthFileBytesAreExact)
+{
+    CGvDib24 one;
+    ASSERT_TRUE(one.Create(1, 1, 0u));
+    one.SetPixel(0, 0, 0xFF1E140A);  // bytes 10, 20, 30
+    std::string path = TempPath("one.runl");
+    CGvImageFile file;
+    ASSERT_TRUE(file.Save(&one, path.c_str(), GV_FILE_RUNL));
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 62u);
+    std::vector<std::uint8_t> head = { 'R', 'u', 'n', 'L', 62, 0, 0, 0, 4, 0, 0, 0, 6, 0, 0, 0 };
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16), head);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 16, bytes.begin() + 56), Cut(BlockBytes(one.GetBlock()), 40));
+    std::vector<std::uint8_t> stream = { 0x04, 0x0A, 0x14, 0x1E, 0x00, 0x00 };
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56, bytes.end()), stream);
+}
+
+TEST_F(ImageFiles, ContainerLayoutAndLongerMaskPart)
+{
+    // A flat picture compresses to far less than its noisy alpha: part 2 is the longer one.
+    CGvDib32 clip;
+    ASSERT_TRUE(clip.Create(64, 64, 0u));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            clip.SetPixel(x, y, 0x00102030u | static_cast<std::uint32_t>((x * 131 + y * 71) * 2654435761u >> 24) << 24);
+    std::string path = TempPath("long-mask.imc");
+    CGvImageFile file;
+    ASSERT_TRUE(file.Save(&clip, path.c_str(), GV_FILE_CBMPMASK));
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 16u);
+    auto u32 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    EXPECT_EQ(std::memcmp(bytes.data(), "Imc@", 4), 0);
+    EXPECT_EQ(u32(4), bytes.size());
+    EXPECT_EQ(16 + u32(8) + u32(12), bytes.size());
+    EXPECT_GT(u32(12), u32(8));
+    EXPECT_EQ(std::memcmp(bytes.data() + 16, "BMPV", 4), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 16 + u32(8), "RunL", 4), 0);
+    Block back(file.Load(path.c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(BlockBytes(back.get()), BlockBytes(clip.GetBlock()));
+}
+
+TEST_F(ImageFiles, SignaturePicksTheLoader)
+{
+    CGvDib24 photo;
+    Fill24(photo, 12, 9);
+    CGvImageFile file;
+    // "BMPR" comes from other programs using the codec library.
+    std::string bmpr = TempPath("other.bmpr");
+    ASSERT_TRUE(SaveBmpWithComp(reinterpret_cast<const BITMAPINFO*>(photo.GetBlock()), bmpr.c_str(), 2));
+    Block fromBmpr(file.Load(bmpr.c_str()));
+    ASSERT_TRUE(fromBmpr);
+    fromBmpr->biSizeImage = photo.GetBlock()->biSizeImage;  // the codec leaves it 0
+    EXPECT_EQ(BlockBytes(fromBmpr.get()), BlockBytes(photo.GetBlock()));
+
+    // The loader follows the content, not the name.
+    std::string disguised = TempPath("picture.bmp");
+    ASSERT_TRUE(file.Save(&photo, disguised.c_str(), GV_FILE_JPEG));
+    Block jpeg(file.Load(disguised.c_str()));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->biBitCount, 24);
+
+    for (auto bytes : { std::vector<std::uint8_t> { 'G', 'I', 'F', '8', '9', 'a' }, std::vector<std::uint8_t> { 'R', 'u' },
+                        std::vector<std::uint8_t> {} }) {
+        WriteBytes(disguised, bytes);
+        EXPECT_FALSE(Block(file.Load(disguised.c_str())));
+    }
+    EXPECT_FALSE(Block(file.Load(TempPath("missing.bmp").c_str())));
+    EXPECT_EQ(file.QueryFileSize(TempPath("missing.bmp").c_str()), 0u);
+    EXPECT_EQ(file.QueryFileSize(bmpr.c_str()), ReadBytes(bmpr).size());
+    EXPECT_EQ(file.GetByteCount(), ReadBytes(bmpr).size());
+}
+
+TEST_F(ImageFiles, NewerBitmapHeadersAndGapsLoadAsTheLibrarysLayout)
+{
+    CGvDib24 photo;
+    Fill24(photo, 9, 7);
+    const std::vector<std::uint8_t> block = BlockBytes(photo.GetBlock());
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(block.size() - 40);
+    auto file = [&](std::uint32_t headerBytes, std::uint32_t gap) {
+        std::vector<std::uint8_t> out = { 'B', 'M' };
+        auto put = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        put(14 + headerBytes + gap + pixelBytes, 4);
+        put(0, 4);
+        put(14 + headerBytes + gap, 4);
+        out.insert(out.end(), block.begin(), block.begin() + 40);
+        out[14] = static_cast<std::uint8_t>(headerBytes);
+        out.insert(out.end(), headerBytes - 40 + gap, 0xEE);
+        out.insert(out.end(), block.begin() + 40, block.end());
+        return out;
+    };
+    CGvImageFile loader;
+    for (auto [headerBytes, gap] : { std::pair { 40u, 0u }, { 40u, 6u }, { 108u, 0u }, { 124u, 2u } }) {
+        std::string path = TempPath("header.bmp");
+        WriteBytes(path, file(headerBytes, gap));
+        Block back(loader.Load(path.c_str()));
+        ASSERT_TRUE(back) << headerBytes << "+" << gap;
+        EXPECT_EQ(BlockBytes(back.get()), block) << headerBytes << "+" << gap;
+    }
+}
+
+// --- Damaged files ---------------------------------------------------------------
+
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at, std::vector<std::uint8_t> with)
+{
+    if (bytes.size() < at + with.size())
+        bytes.resize(at + with.size());
+    std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+}
+
+TEST_F(ImageFiles, DamagedFilesAreRefused)
+{
+    CGvDib32 clip;
+    Fill32(clip, 40, 30);
+    CGvImageFile file;
+    std::map<int, std::vector<std::uint8_t>> good;
+    for (int type = 0; type <= 5; ++type) {
+        std::string path = TempPath("good-" + std::to_string(type));
+        ASSERT_TRUE(file.Save(&clip, path.c_str(), type));
+        good[type] = ReadBytes(path);
+    }
+    const auto& bmp = good[GV_FILE_BMP];
+    const auto& jpeg = good[GV_FILE_JPEG];
+    const auto& runl = good[GV_FILE_RUNL];
+    const auto& jpgMask = good[GV_FILE_JPGMASK];
+    const auto& cbmp = good[GV_FILE_CBMP];
+    const auto& imc = good[GV_FILE_CBMPMASK];
+    std::vector<std::uint8_t> extraByte = bmp;
+    extraByte.push_back(0);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "bmp truncated", Cut(bmp, bmp.size() - 1) },
+        { "bmp one byte extra", extraByte },
+        { "bmp size larger than file", Patched(bmp, 2, { 0xFF, 0xFF, 0, 0 }) },
+        { "bmp tiny", { 'B', 'M', 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6 } },
+        { "bmp height doubled", Patched(bmp, 14 + 8, { 60, 0, 0, 0 }) },
+        { "bmp huge width", Patched(bmp, 14 + 4, { 0xFF, 0xFF, 0xFF, 0x7F }) },
+        { "bmp 0 width", Patched(bmp, 14 + 4, { 0, 0, 0, 0 }) },
+        { "bmp bad depth", Patched(bmp, 14 + 14, { 7, 0 }) },
+        { "bmp huge palette", Patched(bmp, 14 + 32, { 0xFF, 0xFF, 0, 0 }) },
+        { "bmp core header", Patched(bmp, 14, { 12, 0, 0, 0 }) },
+        { "szdd of a damaged bmp", testing_szdd::Encode(Cut(bmp, bmp.size() - 3)) },
+        { "jpeg byte after end", Patched(jpeg, jpeg.size(), { 0 }) },
+        { "jpeg cut", Cut(jpeg, jpeg.size() / 2) },
+        { "jpeg 3 bytes", { 0xFF, 0xD8, 0xD9 } },
+        { "runl stream cut", Cut(runl, runl.size() - 5) },
+        { "runl header only", Cut(runl, 56) },
+        { "runl n past file", Patched(runl, 12, { 0xFF, 0xFF, 0xFF, 0x0F }) },
+        { "runl huge raw", Patched(runl, 8, { 0xF0, 0xFF, 0xFF, 0xFF }) },
+        { "runl raw one short", Patched(runl, 8, { static_cast<std::uint8_t>(runl[8] - 1), runl[9], runl[10], runl[11] }) },
+        { "runl end marker early", Patched(runl, 56, { 0x80 }) },
+        { "runl huge header", Patched(runl, 16 + 4, { 0xFF, 0x7F, 0, 0 }) },
+        { "jpg@ part 1 past file", Patched(jpgMask, 8, { 0xFF, 0xFF, 0xFF, 0x7F }) },
+        { "jpg@ no part 2", Patched(Cut(jpgMask, 16 + (jpgMask[8] | jpgMask[9] << 8)), 12, { 0, 0, 0, 0 }) },
+        { "jpg@ cut", Cut(jpgMask, jpgMask.size() - 1) },
+        { "jpg@ header only", Cut(jpgMask, 15) },
+        { "imc@ part 2 past file", Patched(imc, 12, { 0xFF, 0xFF, 0xFF, 0xFF }) },
+        { "imc@ parts swapped", Patched(imc, 8, { imc[12], imc[13], imc[14], imc[15], imc[8], imc[9], imc[10], imc[11] }) },
+        { "bmpv cut", Cut(cbmp, cbmp.size() - 7) },
+        { "bmpv negative height", Patched(cbmp, 8, { 0xFF, 0xFF, 0xFF, 0xFF }) },
+        { "bmpv huge width", Patched(cbmp, 4, { 0x80, 0x1A, 0x06, 0 }) },
+    };
+    for (const Case& c : cases) {
+        std::string path = TempPath("damaged");
+        WriteBytes(path, c.bytes);
+        EXPECT_FALSE(Block(file.Load(path.c_str()))) << c.name;
+    }
+}
+
+TEST_F(ImageFiles, FailedSavesReturnFalseAndLeaveNoFile)
+{
+    CGvDib24 photo, empty;
+    Fill24(photo, 8, 8);
+    CGvImageFile file;
+    std::string path = TempPath("never-written");
+    std::remove(path.c_str());
+    EXPECT_FALSE(file.Save(&photo, path.c_str(), 6));
+    EXPECT_FALSE(file.Save(&photo, path.c_str(), -1));
+    for (int type = 0; type <= 5; ++type) {
+        EXPECT_FALSE(file.Save(&empty, path.c_str(), type)) << type;
+        EXPECT_FALSE(file.Save(&photo, TempPath("no-folder/x").c_str(), type)) << type;
+    }
+    EXPECT_FALSE(imagefile_test::FileExists(path));
+}
+
+TEST_F(ImageFiles, SavePackedDibLeavesTheCallersBlock)
+{
+    CGvDib24 photo;
+    Fill24(photo, 5, 4);
+    std::vector<std::uint8_t> before = BlockBytes(photo.GetBlock());
+    CGvImageFile file;
+    std::string path = TempPath("packed.bmp");
+    EXPECT_TRUE(file.SavePackedDib(photo.GetBlock(), path.c_str(), GV_FILE_BMP));
+    EXPECT_FALSE(file.SavePackedDib(photo.GetBlock(), path.c_str(), 9));
+    EXPECT_FALSE(file.SavePackedDib(photo.GetBlock(), TempPath("no-folder/x").c_str(), GV_FILE_JPEG));
+    EXPECT_EQ(BlockBytes(photo.GetBlock()), before);
+    EXPECT_EQ(photo.GetBitsPerPixel(), 24);
+
+    // A block that is no picture is refused and stays the caller's.
+    std::vector<std::uint8_t> junk(64, 0);
+    junk[0] = 40;
+    EXPECT_FALSE(file.SavePackedDib(reinterpret_cast<PackedDib*>(junk.data()), path.c_str(), GV_FILE_BMP));
+}
+
+TEST_F(ImageFiles, WriteErrorsAreFailures)
+{
+    CGvDib24 photo;
+    Fill24(photo, 64, 64);
+    CGvImageFile file;
+    std::string path = TempPath("disk-full");
+    for (int type = 0; type <= 5; ++type) {
+        WithFileSizeLimit(1000, [&] { EXPECT_FALSE(file.Save(&photo, path.c_str(), type)) << type; });
+        EXPECT_FALSE(imagefile_test::FileExists(path)) << type;  // no half-written file
+    }
+}
+
+// --- The packer ------------------------------------------------------------------
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& data)
+{
+    std::size_t n = 0;
+    std::uint8_t* out = RunLengthPack(data.data(), data.size(), &n);
+    std::vector<std::uint8_t> stream(out, out + n);
+    CGvLibBase::Free(out);
+    return stream;
+}
+
+TEST(RunLength, PacketsAsDefined)
+{
+    const std::uint8_t v = 0x5A;
+    struct Case {
+        std::vector<std::uint8_t> data, stream;
+    } cases[] = {
+        { std::vector<std::uint8_t>(200, v), { 0xFF, v, 0xC9, v, 0x00 } },
+        { { 'A', 'B', 'C', 'C', 'C' }, { 0x02, 'A', 'B', 0x83, 'C', 0x00 } },
+        { { 'A', 'B', 'C', 'C' }, { 0x04, 'A', 'B', 'C', 'C', 0x00 } },  // two equal bytes stay literal
+        { { 'C', 'C', 'C' }, { 0x83, 'C', 0x00 } },
+        { {}, { 0x00 } },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Pack(c.data), c.stream);
+        std::vector<std::uint8_t> back(c.data.size());
+        EXPECT_TRUE(RunLengthUnpack(c.stream.data(), c.stream.size(), back.data(), back.size()));
+        EXPECT_EQ(back, c.data);
+    }
+}
+
+TEST(RunLength, LongLiteralsRoundTripAtEveryGrowthBoundary)
+{
+    // No three equal bytes in a row: all literals of 127; around 5080 bytes the
+    // last literal ends exactly where the buffer would have been full.
+    for (std::size_t n : { 127u, 128u, 5079u, 5080u, 5081u, 13u * 127u * 3u, 100000u }) {
+        std::vector<std::uint8_t> data(n);
+        for (std::size_t i = 0; i < n; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        std::vector<std::uint8_t> stream = Pack(data);
+        EXPECT_EQ(stream.size(), n + (n + 126) / 127 + 1) << n;
+        std::vector<std::uint8_t> back(n);
+        EXPECT_TRUE(RunLengthUnpack(stream.data(), stream.size(), back.data(), n)) << n;
+        EXPECT_EQ(back, data) << n;
+    }
+}
+
+TEST(RunLength, DamagedStreamsAreRefused)
+{
+    std::vector<std::uint8_t> out(4);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+    } cases[] = {
+        { "no end marker", { 0x84, 1 } },
+        { "run past the output", { 0x85, 1, 0 } },
+        { "literal past the stream", { 0x04, 1, 2 } },
+        { "literal past the output", { 0x05, 1, 2, 3, 4, 5, 0 } },
+        { "ends short", { 0x83, 1, 0x80 } },
+        { "run without its byte", { 0x84 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(RunLengthUnpack(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.name;
+}
+
+}  // namespace
