@@ -606,8 +606,8 @@ TEST_F(SettingsTest, TheRealColourDialogMapsCustomColours)
     static int argc = 1;
     static char name[] = "settings_tests";
     static char* argv[] = { name, nullptr };
-    if (!qApp)
-        new QApplication(argc, argv);
+    ASSERT_EQ(qApp, nullptr);
+    QApplication app(argc, argv);
 
     WriteBytes(m_ini, WithKey(Sample(), "PaintColor05", "-1"));
     CCardSettings s;
