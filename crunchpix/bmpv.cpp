@@ -1,5 +1,5 @@
 // "BMPV": left differences of every channel, coded with one Huffman code for the
-// whole picture. The reader resolves up to six codes per table lookup.
+// whole picture. The reader resolves up to twelve codes per table lookup.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -125,6 +125,21 @@ class BitSink {
 public:
     explicit BitSink(std::FILE* f) : file_(f), buffer_(kOutChunk + 16) {}
 
+    // The three codes of a pixel, as one put when they fit in 56 bits.
+    void PutPixel(PackedCode c0, PackedCode c1, PackedCode c2)
+    {
+        const unsigned l1 = static_cast<unsigned>(c1 & 0xFF);
+        const unsigned l2 = static_cast<unsigned>(c2 & 0xFF);
+        const unsigned length = static_cast<unsigned>(c0 & 0xFF) + l1 + l2;
+        if (length <= static_cast<unsigned>(kMaxCodeBits)) {
+            Put((((c0 >> 8) << (l1 + l2)) | ((c1 >> 8) << l2) | (c2 >> 8)) << 8 | length);
+        } else {
+            Put(c0);
+            Put(c1);
+            Put(c2);
+        }
+    }
+
     // length 1..56, code without bits above length.
     void Put(PackedCode packed)
     {
@@ -177,15 +192,25 @@ private:
 
 constexpr int kTableBits = 12;
 constexpr int kTableSize = 1 << kTableBits;
-constexpr unsigned kMaxPerLookup = 6;
+// Up to six different symbols per lookup, or up to twelve copies of one (flat
+// areas, where one symbol has a 1-bit code).
+constexpr unsigned kMaxMixed = 6;
+constexpr unsigned kMaxPerLookup = 12;
 
-// A lookup entry: bits 0-2 the number of whole codes in the next kTableBits
-// bits (0: the first code is longer), bits 8-11 their total length, bits 12-15
-// the first code's length, bits 16-63 the symbols (or, with no whole code, the
-// node reached after kTableBits bits).
+// A lookup entry: bits 0-3 the number of whole codes in the next kTableBits
+// bits (0: the first code is longer), bits 4-7 their total length, bits 8-11
+// the first code's length, bits 16-63 six symbols (for more than six, six
+// copies of the one symbol), or, with no whole code, the node reached after
+// kTableBits bits.
+constexpr unsigned EntryCount(std::uint64_t e) { return static_cast<unsigned>(e & 15); }
+constexpr int EntryBits(std::uint64_t e) { return static_cast<int>((e >> 4) & 15); }
+constexpr int EntryFirstBits(std::uint64_t e) { return static_cast<int>((e >> 8) & 15); }
 struct DecodeTree {
     int root = 0;
     int minDepth = 0;
+    // A symbol with a 1-bit code, whose runs are decoded many codes at a time.
+    int runSymbol = -1;
+    std::uint64_t runFlip = 0;  // all ones when its code is 1
     std::array<std::int16_t, kMaxNodes> child0{};  // -1 for a leaf
     std::array<std::int16_t, kMaxNodes> child1{};
     std::array<std::uint8_t, kMaxNodes> symbol{};
@@ -251,6 +276,10 @@ bool BuildDecodeTree(const FileTree& file, DecodeTree& tree)
         }
         if (depth[i] > kMaxCodeBits)
             return false;
+        if (depth[i] == 1) {
+            tree.runSymbol = tree.symbol[i];
+            tree.runFlip = (tree.child1[tree.root] == i) ? ~std::uint64_t{0} : 0;
+        }
         tree.minDepth = std::min(tree.minDepth, depth[i]);
         if (depth[i] <= kTableBits) {
             const int spare = kTableBits - depth[i];
@@ -265,19 +294,31 @@ bool BuildDecodeTree(const FileTree& file, DecodeTree& tree)
             tree.table[v] = static_cast<std::uint64_t>(single[v].value) << 16;
             continue;
         }
-        std::uint64_t symbols = 0;
+        std::array<std::uint8_t, kMaxPerLookup> symbols{};
+        std::array<int, kMaxPerLookup + 1> used{};  // bits taken by the first k codes
         unsigned count = 0;
-        int used = 0;
         while (count < kMaxPerLookup) {
-            const Single& s = single[(v << used) & (kTableSize - 1)];
-            if (s.length == 0 || s.length > kTableBits - used)
+            const Single& s = single[(v << used[count]) & (kTableSize - 1)];
+            if (s.length == 0 || s.length > kTableBits - used[count])
                 break;
-            symbols |= static_cast<std::uint64_t>(s.value) << (8 * count);
-            used += s.length;
+            symbols[count] = static_cast<std::uint8_t>(s.value);
+            used[count + 1] = used[count] + s.length;
             ++count;
         }
-        tree.table[v] = (symbols << 16) | (static_cast<std::uint64_t>(single[v].length) << 12) |
-                        (static_cast<std::uint64_t>(used) << 8) | count;
+        unsigned same = 1;
+        while (same < count && symbols[same] == symbols[0])
+            ++same;
+        if (same > kMaxMixed) {
+            count = same;
+            symbols.fill(symbols[0]);
+        } else {
+            count = std::min(count, kMaxMixed);
+        }
+        std::uint64_t packed = 0;
+        for (unsigned k = 0; k < kMaxMixed; ++k)
+            packed |= static_cast<std::uint64_t>(symbols[k]) << (8 * k);
+        tree.table[v] = (packed << 16) | (static_cast<std::uint64_t>(single[v].length) << 8) |
+                        (static_cast<std::uint64_t>(used[count]) << 4) | count;
     }
     return true;
 }
@@ -382,12 +423,14 @@ long RemainingBytes(std::FILE* f)
 bool WriteBmpv(std::FILE* f, const Picture& picture)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    // Rows of width 0 hold nothing, however many there are.
+    const std::int32_t rows = rowBytes > 0 ? picture.height : 0;
     std::vector<std::uint8_t> diff(rowBytes + 1);
 
     // Four partial histograms keep runs of one symbol from stalling on a
     // single counter.
     std::array<std::array<std::uint64_t, kSymbols>, 4> partial{};
-    for (std::int32_t y = 0; y < picture.height; ++y) {
+    for (std::int32_t y = 0; y < rows; ++y) {
         LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff.data());
         std::size_t i = 0;
         for (; i + 4 <= rowBytes; i += 4) {
@@ -421,10 +464,10 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
         return false;
 
     BitSink sink(f);
-    for (std::int32_t y = 0; y < picture.height && !sink.Failed(); ++y) {
+    for (std::int32_t y = 0; y < rows && !sink.Failed(); ++y) {
         LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff.data());
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            sink.Put(codes[diff[i]]);
+        for (std::size_t i = 0; i < rowBytes; i += 3)
+            sink.PutPixel(codes[diff[i]], codes[diff[i + 1]], codes[diff[i + 2]]);
     }
     return sink.Finish();
 }
@@ -463,7 +506,11 @@ bool ReadBmpv(std::FILE* f, const Target& target)
 
     BitSource source(f);
     const std::uint64_t* table = tree->table.data();
-    std::vector<std::uint8_t> diff(rowBytes + 16);
+    constexpr std::size_t kRunStore = 64;
+    std::vector<std::uint8_t> diff(rowBytes + kRunStore + 16);
+    const bool runs = tree->runSymbol >= 0;
+    const std::uint64_t runFlip = tree->runFlip;
+    const auto runSymbol = static_cast<std::uint8_t>(tree->runSymbol);
     std::uint8_t carry[kMaxPerLookup] = {};
     std::size_t carried = 0;
     std::uint64_t left = total;  // symbols still to take from the stream
@@ -474,20 +521,38 @@ bool ReadBmpv(std::FILE* f, const Target& target)
         std::size_t filled = carried;
         while (filled < rowBytes) {
             source.Refill();
+            if (runs) {
+                // Leading bits equal to the 1-bit code: that many copies of
+                // its symbol, up to the row's end (56 bits are always there).
+                const int run = __builtin_clzll((source.Peek() ^ runFlip) | 1);
+                if (run > kTableBits) {
+                    const std::size_t n =
+                        std::min<std::size_t>({static_cast<std::size_t>(std::min(run, kMaxCodeBits)),
+                                               rowBytes - filled, static_cast<std::size_t>(std::min<std::uint64_t>(left, kRunStore))});
+                    std::memset(d + filled, runSymbol, kRunStore);
+                    filled += n;
+                    left -= n;
+                    source.Consume(static_cast<int>(n));
+                    continue;
+                }
+            }
             const std::uint64_t e = table[source.Peek() >> (64 - kTableBits)];
-            const unsigned count = static_cast<unsigned>(e & 7);
+            const unsigned count = EntryCount(e);
             if (count != 0 && left >= kMaxPerLookup) {
+                // Two overlapping stores give twelve copies for a repeat entry;
+                // bytes past count are overwritten later.
                 const std::uint64_t symbols = e >> 16;
                 std::memcpy(d + filled, &symbols, 8);
+                std::memcpy(d + filled + kMaxMixed, &symbols, 8);
                 filled += count;
                 left -= count;
-                source.Consume(static_cast<int>((e >> 8) & 15));
+                source.Consume(EntryBits(e));
                 continue;
             }
             // One code only: near the end of the picture, or a long code.
             if (count != 0) {
                 d[filled++] = static_cast<std::uint8_t>(e >> 16);
-                source.Consume(static_cast<int>((e >> 12) & 15));
+                source.Consume(EntryFirstBits(e));
             } else {
                 int node = static_cast<int>((e >> 16) & 0xFFFF);
                 std::uint64_t bits = source.Peek() << kTableBits;

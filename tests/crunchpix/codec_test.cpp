@@ -682,7 +682,7 @@ TEST_F(CrunchpixTest, DamagedBmpvIsRefused)
 // Every cut of a small file fails, except dropping the trailing zero byte.
 TEST_F(CrunchpixTest, TruncatedFilesAreRefused)
 {
-    const std::pair<const char*, PixelFn> contents[] = {{"noise", Noise(2)}, {"gradient", Gradient}};
+    const std::pair<const char*, PixelFn> contents[] = {{"noise", Noise(2)}, {"gradient", Gradient}, {"black", Black}};
     for (int type : {1, 2})
         for (const auto& [what, pixel] : contents) {
             const Bytes bitmap = MakeBitmap(5, 4, pixel);
