@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/MainFrame.h"
+#include "imaging/printer/GvPrinter.h"
 #include "platform/instance/InstanceGuard.h"
-#include "platform/system/Paths.h"
 #include "platform/window/Wnd.h"
 
 #ifndef TESSERA_VERSION_TEXT
@@ -23,6 +23,7 @@ CCardApp& theApp()
 }
 
 CCardApp::CCardApp()
+    : printer(std::make_unique<CGvPrinter>())
 {
     g_theApp = this;
 }
@@ -44,7 +45,7 @@ std::string CCardApp::MainFrameTitle() const
 
 void CCardApp::LoadSettingsAndVersion()
 {
-    m_settingsLoaded = settings.Load((GetProgramFolder() + "Tessera.ini").c_str());
+    m_settingsLoaded = settings.Load("Tessera.ini");
     std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
     m_versionText[sizeof m_versionText - 1] = '\0';
 }
