@@ -205,6 +205,7 @@ constexpr unsigned kMaxPerLookup = 12;
 constexpr unsigned EntryCount(std::uint64_t e) { return static_cast<unsigned>(e & 15); }
 constexpr int EntryBits(std::uint64_t e) { return static_cast<int>((e >> 4) & 15); }
 constexpr int EntryFirstBits(std::uint64_t e) { return static_cast<int>((e >> 8) & 15); }
+
 struct DecodeTree {
     int root = 0;
     int minDepth = 0;
