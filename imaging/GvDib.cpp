@@ -235,6 +235,20 @@ BOOL CGvDib::Copy(CGvDib* source)
     return Attach(block, 1);
 }
 
+bool CGvDib::IsOwnFormat(const PackedDib*) const
+{
+    return false;
+}
+
+bool CGvDib::MakeSameFormat(CGvDib& temp, const CGvDib& like, int width, int height)
+{
+    if (!temp.Create(width, height, like.m_bitsPerPixel, like.m_colourCount))
+        return false;
+    if (like.m_colourCount)
+        std::memcpy(temp.m_palette, like.m_palette, 4 * static_cast<std::size_t>(like.m_colourCount));
+    return true;
+}
+
 BOOL CGvDib::TakeWorkingImage(CGvDib& temp)
 {
     PackedDib* block = temp.Detach();
@@ -270,8 +284,9 @@ BOOL CGvDib::CreateScaled(CGvDib* source, int width, int height)
         CGvDib::Free();
         return FALSE;
     }
+    const bool direct = IsOwnFormat(source->m_block) && source->m_bitsPerPixel % 8 == 0;
     CGvDib temp;
-    if (!temp.Create(width, height, 32, 0)) {
+    if (!(direct ? MakeSameFormat(temp, *source, width, height) : temp.Create(width, height, 32, 0))) {
         CGvDib::Free();
         return FALSE;
     }
@@ -282,11 +297,18 @@ BOOL CGvDib::CreateScaled(CGvDib* source, int width, int height)
     std::vector<int> columns(static_cast<std::size_t>(width));
     for (int j = 0; j < width; ++j)
         columns[j] = std::min(static_cast<int>(j / fx), sw - 1);
+    const int bytes = source->m_bitsPerPixel / 8;
     for (int i = 0; i < height; ++i) {
         const int sy = std::min(static_cast<int>(i / fy), sh - 1);
         BYTE* row = temp.RowOf(i);
-        for (int j = 0; j < width; ++j)
-            Store32(row + 4 * j, reader.Read(columns[j], sy));
+        if (direct) {
+            const BYTE* from = source->RowOf(sy);
+            for (int j = 0; j < width; ++j)
+                std::memcpy(row + bytes * j, from + bytes * columns[j], static_cast<std::size_t>(bytes));
+        } else {
+            for (int j = 0; j < width; ++j)
+                Store32(row + 4 * j, reader.Read(columns[j], sy));
+        }
     }
     return TakeWorkingImage(temp);
 }
@@ -324,22 +346,31 @@ BOOL CGvDib::Rotate(int angle)
         return FALSE;
     const int w = m_width, h = m_height;
     const bool quarter = angle != 180;
+    const int nw = quarter ? h : w, nh = quarter ? w : h;
+    const bool direct = IsOwnFormat(m_block) && m_bitsPerPixel % 8 == 0;
     CGvDib temp;
-    if (!temp.Create(quarter ? h : w, quarter ? w : h, 32, 0))
+    if (!(direct ? MakeSameFormat(temp, *this, nw, nh) : temp.Create(nw, nh, 32, 0)))
         return FALSE;  // the image stays as it was
     const WorkingReader reader(this);
-    const int nw = temp.m_width, nh = temp.m_height;
+    const int bytes = direct ? m_bitsPerPixel / 8 : 4;
     for (int i = 0; i < nh; ++i) {
         BYTE* row = temp.RowOf(i);
         for (int j = 0; j < nw; ++j) {
-            std::uint32_t v;
-            if (angle == 90)
-                v = reader.Read(i, h - 1 - j);
-            else if (angle == 180)
-                v = reader.Read(w - 1 - j, h - 1 - i);
+            int x, y;
+            if (angle == 90) {
+                x = i;
+                y = h - 1 - j;
+            } else if (angle == 180) {
+                x = w - 1 - j;
+                y = h - 1 - i;
+            } else {
+                x = w - 1 - i;
+                y = j;
+            }
+            if (direct)
+                std::memcpy(row + bytes * j, RowOf(y) + bytes * x, static_cast<std::size_t>(bytes));
             else
-                v = reader.Read(w - 1 - i, j);
-            Store32(row + 4 * j, v);
+                Store32(row + 4 * j, reader.Read(x, y));
         }
     }
     return TakeWorkingImage(temp);

@@ -85,6 +85,12 @@ protected:
     // through Attach with conversion; false, image untouched, when temp is empty.
     BOOL TakeWorkingImage(CGvDib& temp);
     void ClearFields();
+    // Whether a block is already in this class's own format (never in this
+    // class). Scaling and turning a picture of the own format move its pixels
+    // as they are, which gives what the 32-bit route gives, without the detour.
+    virtual bool IsOwnFormat(const PackedDib* block) const;
+    // An empty image of the same depth and palette as `like`, for those moves.
+    static bool MakeSameFormat(CGvDib& temp, const CGvDib& like, int width, int height);
 
     PackedDib* m_block { nullptr };       // owned, CGvLibBase block
     BITMAPINFOHEADER* m_header { nullptr };  // same address as the block

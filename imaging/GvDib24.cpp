@@ -52,3 +52,8 @@ BOOL CGvDib24::Create(int width, int height, std::uint32_t fillColour)
                 SetPixel(x, y, fillColour);
     return TRUE;
 }
+
+bool CGvDib24::IsOwnFormat(const PackedDib* block) const
+{
+    return GvIsInFormat(block, GvImageFormat::Rgb24);
+}

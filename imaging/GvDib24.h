@@ -17,4 +17,7 @@ public:
     using CGvDib::Create;
     // Fill colour 0 (or any colour whose blue, green and red are 0) leaves black.
     virtual BOOL Create(int width, int height, std::uint32_t fillColour);
+
+protected:
+    bool IsOwnFormat(const PackedDib* block) const override;
 };

@@ -72,3 +72,8 @@ BOOL CGvDib32::MergeColourAndMask(CGvDib* colour, CGvDib* mask)
     CGvDib::Free();
     return Attach(merged.Detach(), 0);
 }
+
+bool CGvDib32::IsOwnFormat(const PackedDib* block) const
+{
+    return GvIsInFormat(block, GvImageFormat::Argb32);
+}

@@ -20,4 +20,7 @@ public:
     using CGvDib::Create;
     // A fill of 0 leaves black with alpha 0.
     virtual BOOL Create(int width, int height, std::uint32_t fillValue);
+
+protected:
+    bool IsOwnFormat(const PackedDib* block) const override;
 };

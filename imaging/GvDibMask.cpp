@@ -51,3 +51,8 @@ BOOL CGvDibMask::Create(int width, int height, std::uint32_t fillValue)
                 SetPixel(x, y, fill);
     return TRUE;
 }
+
+bool CGvDibMask::IsOwnFormat(const PackedDib* block) const
+{
+    return GvIsInFormat(block, GvImageFormat::Grey8);
+}

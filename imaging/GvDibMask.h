@@ -17,4 +17,7 @@ public:
     using CGvDib::Create;
     // Grey palette; every pixel set to the fill value's low byte when it is not 0.
     virtual BOOL Create(int width, int height, std::uint32_t fillValue);
+
+protected:
+    bool IsOwnFormat(const PackedDib* block) const override;
 };

@@ -328,6 +328,8 @@ bool CGvSurface::MatchesSeed(int x, int y, std::uint32_t seed, int tolerance)
             return false;
     }
     const std::uint32_t p = GetPixel(x, y);
+    if (tolerance == 0)
+        return p == seed;
     for (int shift = 0; shift < 32; shift += 8) {
         const int c = Channel(p, shift), s = Channel(seed, shift);
         if (c < s - tolerance || c > s + tolerance)
