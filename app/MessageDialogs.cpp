@@ -1,0 +1,147 @@
+#include "app/MessageDialogs.h"
+
+#include <memory>
+
+#include "app/CardPaths.h"
+#include "app/Messages.h"
+#include "app/layouts/FrameworkArt.h"
+
+namespace {
+
+CMessageDialog* g_question = nullptr;
+CErrorDialog* g_error = nullptr;
+
+int ValidQuestion(int number)
+{
+    return number >= 0 && number < message_layout::kQuestionCount ? number : 0;
+}
+
+int ValidError(int number)
+{
+    return number >= 0 && number < message_layout::kErrorCount ? number : 0;
+}
+
+std::string ErrorPicturePath(int number)
+{
+    const char* name = message_layout::kErrors[static_cast<size_t>(number)];
+    return number == message_layout::kInsertCdError ? DataPaths().GetMinimumPicturePath(name)
+                                                    : DataPaths().GetMessagePicturePath(name);
+}
+
+}  // namespace
+
+CMessageDialog::CMessageDialog(CWnd* owner, int number)
+    : CScreenDialog(IDD_SCREEN_CAPTION, owner,
+                    DataPaths().GetMessagePicturePath(message_layout::kQuestions[static_cast<size_t>(ValidQuestion(number))].picture),
+                    message_layout::kFace, false)
+    , m_number(ValidQuestion(number))
+{
+}
+
+CPictureButton* CMessageDialog::FindButton(int id)
+{
+    const int k = id - message_layout::kFirstButtonId;
+    if (k < 0 || k >= static_cast<int>(m_buttons.size()) || !m_buttons[static_cast<size_t>(k)].IsWindow())
+        return nullptr;
+    return &m_buttons[static_cast<size_t>(k)];
+}
+
+void CMessageDialog::CreateControls()
+{
+    using namespace message_layout;
+    CDibImage picture;
+    if (!LoadPicture(picture)) {
+        picture.CopyFromQImage(framework_art::QuestionPicture(m_number));
+        SetBackgroundFrom(picture);
+    }
+    const ButtonLayout& layout = kLayouts[static_cast<size_t>(kQuestions[static_cast<size_t>(m_number)].layout)];
+    for (int k = 0; k < layout.count; ++k) {
+        const LayoutButton& b = layout.buttons[static_cast<size_t>(k)];
+        const int index = b.id - kFirstButtonId;
+        m_buttons[static_cast<size_t>(index)].CreateFromStrip(this, b.id, BTN_FLAG_STANDARD, POINT { b.x, kButtonY },
+                                                              picture.GetPackedDib(), QuestionStrip(k), index);
+    }
+}
+
+LRESULT CMessageDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_BUTTON_CLICKED) {
+        EndDialog(static_cast<int>(lParam));
+        return 0;
+    }
+    return CScreenDialog::WindowProc(message, wParam, lParam);
+}
+
+CErrorDialog::CErrorDialog(CWnd* owner, int number)
+    : CScreenDialog(IDD_SCREEN_NOCAPTION, owner, ErrorPicturePath(ValidError(number)), message_layout::kFace, true)
+    , m_number(ValidError(number))
+{
+}
+
+CErrorDialog::CErrorDialog(CWnd* owner)
+    : CErrorDialog(owner, message_layout::kInsertCdError)
+{
+}
+
+void CErrorDialog::CreateControls()
+{
+    using namespace message_layout;
+    CDibImage picture;
+    if (!LoadPicture(picture)) {
+        picture.CopyFromQImage(framework_art::ErrorPicture(m_number));
+        SetBackgroundFrom(picture);
+    }
+    m_button.CreateFromStrip(this, kErrorButtonId, BTN_FLAG_STANDARD, kErrorButtonAt, picture.GetPackedDib(),
+                             kErrorStrip, 0);
+}
+
+LRESULT CErrorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_BUTTON_CLICKED) {
+        EndDialog(0);
+        return 0;
+    }
+    return CScreenDialog::WindowProc(message, wParam, lParam);
+}
+
+int ShowMessage(CWnd* owner, int question)
+{
+    if (question < 0 || question >= message_layout::kQuestionCount)
+        return 1;
+    auto dialog = std::make_unique<CMessageDialog>(owner, question);
+    CMessageDialog* outer = g_question;
+    g_question = dialog.get();
+    const int result = dialog->DoModal();
+    g_question = outer;
+    return result;
+}
+
+namespace {
+void RunError(std::unique_ptr<CErrorDialog> dialog)
+{
+    CErrorDialog* outer = g_error;
+    g_error = dialog.get();
+    dialog->DoModal();
+    g_error = outer;
+}
+}  // namespace
+
+void ShowError(CWnd* owner, int error)
+{
+    RunError(std::make_unique<CErrorDialog>(owner, ValidError(error)));
+}
+
+void ShowInsertCdError(CWnd* owner)
+{
+    RunError(std::make_unique<CErrorDialog>(owner));
+}
+
+CMessageDialog* CurrentQuestion()
+{
+    return g_question;
+}
+
+CErrorDialog* CurrentError()
+{
+    return g_error;
+}

@@ -1,0 +1,57 @@
+// The question and error boxes: a question is one of 22 pictures with one of six
+// button layouts and returns the pressed button's value (its id - 5120); an error
+// is one of 28 pictures with one OK button. A box whose picture is missing shows
+// a stand-in with the same message and labelled buttons, never a black box.
+#pragma once
+
+#include <array>
+
+#include "app/PictureButton.h"
+#include "app/ScreenDialog.h"
+
+class CMessageDialog : public CScreenDialog {
+public:
+    CMessageDialog(CWnd* owner, int number);
+
+    int GetNumber() const { return m_number; }
+    // The button with this id, when the question's layout created it.
+    CPictureButton* FindButton(int id);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void CreateControls() override;
+
+private:
+    int m_number;
+    std::array<CPictureButton, 8> m_buttons;  // the k-th carries id 5120 + k
+};
+
+class CErrorDialog : public CScreenDialog {
+public:
+    CErrorDialog(CWnd* owner, int number);
+    // The insert-CD error (number 25), from the "Minimum" folder, shown without the disc.
+    explicit CErrorDialog(CWnd* owner);
+
+    int GetNumber() const { return m_number; }
+    CPictureButton& GetButton() { return m_button; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void CreateControls() override;
+
+private:
+    int m_number;
+    CPictureButton m_button;
+};
+
+// Runs a question modally and returns the value of the pressed button (1, the
+// "no" answer, for a number that is not a question).
+int ShowMessage(CWnd* owner, int question);
+void ShowError(CWnd* owner, int error);
+void ShowInsertCdError(CWnd* owner);
+
+// The box open at the moment, if any (one question and one error at a time).
+CMessageDialog* CurrentQuestion();
+CErrorDialog* CurrentError();
