@@ -69,7 +69,7 @@ inline std::uint32_t Colour(int x, int y)
 {
     if (y < 4)
         return 0xFF336699u;
-    std::uint32_t noise = static_cast<std::uint32_t>((x * 73856093) ^ (y * 19349663));
+    std::uint32_t noise = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
     return 0xFF000000u | ((x * 5) & 0xFF) << 16 | ((y * 7) & 0xFF) << 8 | (noise & 0x07);
 }
 

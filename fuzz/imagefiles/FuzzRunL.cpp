@@ -1,0 +1,23 @@
+// "RunL" run-length files through CGvImageFile::LoadRunL.
+#include "fuzz/imagefiles/FuzzImageFile.h"
+
+namespace {
+FuzzSeeds Seeds()
+{
+    FuzzSeeds seeds;
+    for (auto [w, h] : { std::pair { 1, 1 }, { 7, 3 }, { 33, 17 } })
+        seeds.push_back(fuzz_imagefile::SeedFile(GV_FILE_RUNL, w, h));
+    return seeds;
+}
+}  // namespace
+
+TESSERA_FUZZ_SEEDS(Seeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!fuzz_imagefile::WriteInput(data, size))
+        return 0;
+    CGvImageFile file;
+    fuzz_imagefile::CheckBlock(file.LoadRunL(fuzz_imagefile::InputPath().c_str()));
+    return 0;
+}
