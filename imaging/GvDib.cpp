@@ -235,6 +235,13 @@ BOOL CGvDib::Copy(CGvDib* source)
     return Attach(block, 1);
 }
 
+void CGvDib::FillPixels(std::uint32_t value)
+{
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            SetPixel(x, y, value);
+}
+
 bool CGvDib::IsOwnFormat(const PackedDib*) const
 {
     return false;

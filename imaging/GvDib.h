@@ -85,6 +85,8 @@ protected:
     // through Attach with conversion; false, image untouched, when temp is empty.
     BOOL TakeWorkingImage(CGvDib& temp);
     void ClearFields();
+    // Every pixel through SetPixel.
+    void FillPixels(std::uint32_t value);
     // Whether a block is already in this class's own format (never in this
     // class). Scaling and turning a picture of the own format move its pixels
     // as they are, which gives what the 32-bit route gives, without the detour.

@@ -36,10 +36,7 @@ BOOL CGvDib24::ConvertFormat()
 
 BOOL CGvDib24::SetViewSize(int width, int height)
 {
-    if (!m_viewImage)
-        SetViewImage(std::make_unique<CGvDib24>());
-    CGvViewDib::SetViewSize(width, height);
-    return TRUE;
+    return SetViewSizeAs<CGvDib24>(width, height);
 }
 
 BOOL CGvDib24::Create(int width, int height, std::uint32_t fillColour)
@@ -47,9 +44,7 @@ BOOL CGvDib24::Create(int width, int height, std::uint32_t fillColour)
     if (!CGvDib::Create(width, height, 24, 0))
         return FALSE;
     if (fillColour != 0)
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                SetPixel(x, y, fillColour);
+        FillPixels(fillColour);
     return TRUE;
 }
 

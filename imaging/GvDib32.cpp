@@ -36,10 +36,7 @@ BOOL CGvDib32::ConvertFormat()
 
 BOOL CGvDib32::SetViewSize(int width, int height)
 {
-    if (!m_viewImage)
-        SetViewImage(std::make_unique<CGvDib32>());
-    CGvViewDib::SetViewSize(width, height);
-    return TRUE;
+    return SetViewSizeAs<CGvDib32>(width, height);
 }
 
 BOOL CGvDib32::Create(int width, int height, std::uint32_t fillValue)
@@ -47,9 +44,7 @@ BOOL CGvDib32::Create(int width, int height, std::uint32_t fillValue)
     if (!CGvDib::Create(width, height, 32, 0))
         return FALSE;
     if (fillValue != 0)
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                SetPixel(x, y, fillValue);
+        FillPixels(fillValue);
     return TRUE;
 }
 

@@ -32,10 +32,7 @@ BOOL CGvDibMask::ConvertFormat()
 
 BOOL CGvDibMask::SetViewSize(int width, int height)
 {
-    if (!m_viewImage)
-        SetViewImage(std::make_unique<CGvDibMask>());
-    CGvViewDib::SetViewSize(width, height);
-    return TRUE;
+    return SetViewSizeAs<CGvDibMask>(width, height);
 }
 
 BOOL CGvDibMask::Create(int width, int height, std::uint32_t fillValue)
@@ -46,9 +43,7 @@ BOOL CGvDibMask::Create(int width, int height, std::uint32_t fillValue)
         m_palette[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
     const BYTE fill = static_cast<BYTE>(fillValue);
     if (fill != 0)
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                SetPixel(x, y, fill);
+        FillPixels(fill);
     return TRUE;
 }
 

@@ -14,6 +14,78 @@ constexpr int kStackFirst = 2000;
 constexpr int kStackGrowth = 500;
 
 int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// For the span of one outline primitive: opens a stroke unless one is open, so
+// overlapping dabs paint once, and stops the dabs from converting coordinates
+// again once the primitive has converted its own.
+class OutlineScope {
+public:
+    explicit OutlineScope(CGvSurface& surface)
+        : m_surface(surface)
+        , m_opened(!surface.IsStrokeOpen())
+        , m_viewCoords(surface.GetViewCoords())
+    {
+        if (m_opened)
+            surface.BeginStroke();
+        surface.SetViewCoords(0);
+    }
+    ~OutlineScope()
+    {
+        m_surface.SetViewCoords(m_viewCoords);
+        if (m_opened)
+            m_surface.EndStroke();
+    }
+    OutlineScope(const OutlineScope&) = delete;
+    OutlineScope& operator=(const OutlineScope&) = delete;
+    bool Converts() const { return m_viewCoords == 1; }
+
+private:
+    CGvSurface& m_surface;
+    bool m_opened;
+    BYTE m_viewCoords;
+};
+
+// Bresenham along the major axis a, both ends included: plot(a, b).
+template <class Plot>
+void WalkLine(int a0, int b0, int a1, int b1, Plot plot)
+{
+    if (a0 > a1) {
+        std::swap(a0, a1);
+        std::swap(b0, b1);
+    }
+    const int da = a1 - a0, db = std::abs(b1 - b0), step = b1 > b0 ? 1 : -1;
+    int b = b0, err = da / 2;
+    for (int a = a0; a <= a1; ++a) {
+        plot(a, b);
+        err -= db;
+        if (err < 0) {
+            err += da;
+            b += step;
+        }
+    }
+}
+
+// The midpoint walk of an ellipse, shared by the outline and the fill: one
+// step(x, y, a, b) per position, the radius of the walk being the larger one.
+template <class Step>
+void WalkEllipse(int rx, int ry, Step step)
+{
+    const bool wide = rx > ry;
+    int x = wide ? rx : ry, y = 0, err = x, k = 0;
+    while (x >= y) {
+        if (wide)
+            step(x, y, x * ry / rx, y * ry / rx);
+        else
+            step(x, y, x * rx / ry, y * rx / ry);
+        err += 1 - k;
+        if (err < 0) {
+            err += 2 * x - 2;
+            --x;
+        }
+        k += 2;
+        ++y;
+    }
+}
 }  // namespace
 
 CGvSurface::CGvSurface() = default;
@@ -115,70 +187,29 @@ void CGvSurface::PSet(int x, int y)
 
 void CGvSurface::Line(int x0, int y0, int x1, int y1)
 {
-    const bool opened = !m_grid.IsActive();
-    if (opened)
-        BeginStroke();
-    const BYTE saved = m_viewCoords;
-    if (saved == 1) {
+    OutlineScope scope(*this);
+    if (scope.Converts()) {
         ViewToImage(&x0, &y0, 0);
         ViewToImage(&x1, &y1, 0);
-        m_viewCoords = 0;
     }
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    if (dx > dy) {
-        if (x0 > x1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int step = y1 > y0 ? 1 : -1;
-        int y = y0, err = dx / 2;
-        for (int x = x0; x <= x1; ++x) {
-            PSet(x, y);
-            err -= dy;
-            if (err < 0) {
-                err += dx;
-                y += step;
-            }
-        }
-    } else {
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int step = x1 > x0 ? 1 : -1;
-        int x = x0, err = dy / 2;
-        for (int y = y0; y <= y1; ++y) {
-            PSet(x, y);
-            err -= dx;
-            if (err < 0) {
-                err += dy;
-                x += step;
-            }
-        }
-    }
-    m_viewCoords = saved;
-    if (opened)
-        EndStroke();
+    // A tie (dx == dy) walks along y.
+    if (std::abs(x1 - x0) > std::abs(y1 - y0))
+        WalkLine(x0, y0, x1, y1, [this](int x, int y) { PSet(x, y); });
+    else
+        WalkLine(y0, x0, y1, x1, [this](int y, int x) { PSet(x, y); });
 }
 
 void CGvSurface::Box(int x0, int y0, int x1, int y1)
 {
-    const bool opened = !m_grid.IsActive();
-    if (opened)
-        BeginStroke();
-    const BYTE saved = m_viewCoords;
-    if (saved == 1) {
+    OutlineScope scope(*this);
+    if (scope.Converts()) {
         ViewToImage(&x0, &y0, 0);
         ViewToImage(&x1, &y1, 0);
-        m_viewCoords = 0;
     }
     Line(x0, y0, x1, y0);
     Line(x0, y0, x0, y1);
     Line(x1, y0, x1, y1);
     Line(x0, y1, x1, y1);
-    m_viewCoords = saved;
-    if (opened)
-        EndStroke();
 }
 
 void CGvSurface::HorizontalSpan(int x0, int x1, int y)
@@ -223,53 +254,21 @@ void CGvSurface::Ellipse(int cx, int cy, int rx, int ry)
 {
     if (rx == 0 || ry == 0)
         return;
-    const bool opened = !m_grid.IsActive();
-    if (opened)
-        BeginStroke();
-    const BYTE saved = m_viewCoords;
-    if (saved == 1) {
+    OutlineScope scope(*this);
+    if (scope.Converts()) {
         ViewToImage(&cx, &cy, 0);
         ViewToImage(&rx, &ry, 1);
-        m_viewCoords = 0;
     }
     rx = std::abs(rx);
     ry = std::abs(ry);
     const bool wide = rx > ry;
-    const int r = wide ? rx : ry;
-    int x = r, y = 0, err = r, k = 0;
-    while (x >= y) {
-        if (wide) {
-            const int a = x * ry / rx, b = y * ry / rx;
-            PSet(cx + x, cy + b);
-            PSet(cx + x, cy - b);
-            PSet(cx - x, cy + b);
-            PSet(cx - x, cy - b);
-            PSet(cx + y, cy + a);
-            PSet(cx + y, cy - a);
-            PSet(cx - y, cy + a);
-            PSet(cx - y, cy - a);
-        } else {
-            const int a = x * rx / ry, b = y * rx / ry;
-            PSet(cx + a, cy + y);
-            PSet(cx + a, cy - y);
-            PSet(cx - a, cy + y);
-            PSet(cx - a, cy - y);
-            PSet(cx + b, cy + x);
-            PSet(cx + b, cy - x);
-            PSet(cx - b, cy + x);
-            PSet(cx - b, cy - x);
-        }
-        err += 1 - k;
-        if (err < 0) {
-            err += 2 * x - 2;
-            --x;
-        }
-        k += 2;
-        ++y;
-    }
-    m_viewCoords = saved;
-    if (opened)
-        EndStroke();
+    WalkEllipse(rx, ry, [&](int x, int y, int a, int b) {
+        // Wide: x runs along the horizontal radius; tall: along the vertical one.
+        const int px[8] = { x, x, -x, -x, y, y, -y, -y }, py[8] = { b, -b, b, -b, a, -a, a, -a };
+        const int qx[8] = { a, a, -a, -a, b, b, -b, -b }, qy[8] = { y, -y, y, -y, x, -x, x, -x };
+        for (int i = 0; i < 8; ++i)
+            PSet(cx + (wide ? px[i] : qx[i]), cy + (wide ? py[i] : qy[i]));
+    });
 }
 
 void CGvSurface::EllipseFill(int cx, int cy, int rx, int ry)
@@ -282,41 +281,32 @@ void CGvSurface::EllipseFill(int cx, int cy, int rx, int ry)
         return;
     rx = std::abs(rx);
     ry = std::abs(ry);
+    // Row cy + d is entry ry + 1 + d; each row is painted once, with the span it
+    // has when the walk first reaches it.
     BYTE* done = static_cast<BYTE*>(Alloc(2 * ry + 2, 1));
     if (!done)
         return;
-    auto row = [&](int dy, int xa, int xb) {
+    auto row = [&](int dy, int half) {
         BYTE& mark = done[ry + 1 + dy];
         if (mark)
             return;
         mark = 1;
-        HorizontalSpan(xa, xb, cy + dy);
+        HorizontalSpan(cx + half, cx - half, cy + dy);
     };
     const bool wide = rx > ry;
-    const int r = wide ? rx : ry;
-    int x = r, y = 0, err = r, k = 0;
-    while (x >= y) {
+    WalkEllipse(rx, ry, [&](int x, int y, int a, int b) {
         if (wide) {
-            const int a = x * ry / rx, b = y * ry / rx;
-            row(b, cx + x, cx - x);
-            row(-b, cx + x, cx - x);
-            row(a, cx + y, cx - y);
-            row(-a, cx + y, cx - y);
+            row(b, x);
+            row(-b, x);
+            row(a, y);
+            row(-a, y);
         } else {
-            const int a = x * rx / ry, b = y * rx / ry;
-            row(y, cx + a, cx - a);
-            row(-y, cx + a, cx - a);
-            row(x, cx + b, cx - b);
-            row(-x, cx + b, cx - b);
+            row(y, a);
+            row(-y, a);
+            row(x, b);
+            row(-x, b);
         }
-        err += 1 - k;
-        if (err < 0) {
-            err += 2 * x - 2;
-            --x;
-        }
-        k += 2;
-        ++y;
-    }
+    });
     Free(done);
 }
 

@@ -50,6 +50,17 @@ public:
     void Free() override;
 
 protected:
+    // The view-size operation of a concrete class: its view image is an object
+    // of that class, made on first use; true whatever the base operation gives.
+    template <class Image>
+    BOOL SetViewSizeAs(int width, int height)
+    {
+        if (!m_viewImage)
+            SetViewImage(std::make_unique<Image>());
+        CGvViewDib::SetViewSize(width, height);
+        return TRUE;
+    }
+
     std::unique_ptr<CGvViewDib> m_viewImage;  // same concrete class as this image
     CGvRect m_viewRect;                       // part of the image shown; empty = all
     double m_scaleX { 1.0 };                  // view width / shown width
