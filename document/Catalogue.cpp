@@ -1,0 +1,207 @@
+// Directory listings for the template and saved-card screens. The folder names
+// come from the settings (either separator, any case); the listing itself is a
+// plain scan of one folder, so a missing folder is just an empty list.
+#include "document/Catalogue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "imaging/GvLibBase.h"
+#include "imaging/files/GvImageFile.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+// ASCII case folding: the names the program lists are its own ASCII names and
+// those of its data; bytes above 0x7F are compared as they are, so a
+// double-byte name never has half a character folded.
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EndsWithNoCase(const std::string& name, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    if (name.size() < n)
+        return false;
+    return CompareNoCase(name.substr(name.size() - n), suffix) == 0;
+}
+
+// The folder as the file system knows it: native separators, and the case of
+// an existing folder when the settings spell it differently.
+std::string NativeFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return folder;
+    std::string native = ResolvePathNoCase(ToNativeSeparators(folder));
+    if (!native.empty() && native.back() != '/')
+        native += '/';
+    return native;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+constexpr char kSavedCardMagic[] = "J6-CCardSaveData";
+constexpr std::size_t kMagicBytes = 16;
+
+bool HasSavedCardMagic(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    char head[kMagicBytes] {};
+    in.read(head, kMagicBytes);
+    return in.gcount() == static_cast<std::streamsize>(kMagicBytes) &&
+           std::memcmp(head, kSavedCardMagic, kMagicBytes) == 0;
+}
+
+PackedDib* LoadPictureFile(const char* path)
+{
+    CGvImageFile reader;
+    return reader.Load(path);
+}
+
+}  // namespace
+
+std::string CatalogueFolderPart(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return std::string();
+    return path.substr(0, cut + 1);
+}
+
+CCatalogueList::~CCatalogueList() = default;
+
+const char* CCatalogueList::GetName(int index) const
+{
+    return IsIndex(index) ? m_entries[static_cast<std::size_t>(index)].name.c_str() : nullptr;
+}
+
+template <typename Accept>
+void CCatalogueList::Collect(const std::string& folder, const char* extension, Accept accept)
+{
+    if (folder.empty())
+        return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::size_t extLength = std::strlen(extension);
+    while (dirent* item = ::readdir(dir)) {
+        if (GetCount() >= kCatalogueMaxEntries)
+            break;
+        const std::string file = item->d_name;
+        if (file.size() <= extLength || !EndsWithNoCase(file, extension))
+            continue;
+        const std::string path = folder + file;
+        if (!IsRegularFile(path) || !accept(path))
+            continue;
+        // The name must leave room for the extension in a 260-byte path field.
+        if (file.size() >= static_cast<std::size_t>(kCataloguePathBytes))
+            continue;
+        m_entries.push_back(Entry { file.substr(0, file.size() - extLength), file.substr(file.size() - extLength) });
+    }
+    ::closedir(dir);
+    Sort();
+}
+
+void CCatalogueList::Sort()
+{
+    // Ascending, and names that compare equal keep the order they were found in.
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return CompareNoCase(a.name, b.name) < 0; });
+}
+
+void CCatalogueList::CopyOut(const std::string& text, char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return;
+    if (text.size() >= static_cast<std::size_t>(size)) {
+        buffer[0] = '\0';
+        return;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+}
+
+// ---- templates ----
+
+CTemplateCatalog::CTemplateCatalog() = default;
+CTemplateCatalog::~CTemplateCatalog() = default;
+
+int CTemplateCatalog::Scan(const char* thumbnailPath, const char* zoomPath)
+{
+    Clear();
+    m_thumbnailFolder = NativeFolder(CatalogueFolderPart(thumbnailPath ? thumbnailPath : ""));
+    m_zoomFolder = NativeFolder(CatalogueFolderPart(zoomPath ? zoomPath : ""));
+    Collect(m_thumbnailFolder, ".Sum", [](const std::string&) { return true; });
+    return GetCount();
+}
+
+PackedDib* CTemplateCatalog::LoadThumbnail(int index)
+{
+    if (!IsIndex(index))
+        return nullptr;
+    const Entry& entry = m_entries[static_cast<std::size_t>(index)];
+    return LoadPictureFile((m_thumbnailFolder + entry.name + entry.extension).c_str());
+}
+
+PackedDib* CTemplateCatalog::LoadZoom(int index)
+{
+    if (!IsIndex(index) || m_zoomFolder.empty())
+        return nullptr;
+    const std::string path = ResolvePathNoCase(m_zoomFolder + m_entries[static_cast<std::size_t>(index)].name + ".Zom");
+    return LoadPictureFile(path.c_str());
+}
+
+void CTemplateCatalog::GetTemplateFileName(int index, char* buffer, int bufferSize) const
+{
+    if (!IsIndex(index)) {
+        CopyOut(std::string(), buffer, bufferSize);
+        return;
+    }
+    CopyOut(m_entries[static_cast<std::size_t>(index)].name + ".Tem", buffer, bufferSize);
+}
+
+// ---- saved cards ----
+
+CSavedCardCatalog::CSavedCardCatalog() = default;
+CSavedCardCatalog::~CSavedCardCatalog() = default;
+
+int CSavedCardCatalog::Scan(const char* saveFolder)
+{
+    Clear();
+    m_saveFolder = NativeFolder(CatalogueFolderPart(saveFolder ? saveFolder : ""));
+    Collect(m_saveFolder, ".DAT", [](const std::string& path) { return HasSavedCardMagic(path); });
+    return GetCount();
+}
+
+void CSavedCardCatalog::GetFilePath(int index, char* buffer, int bufferSize) const
+{
+    if (!IsIndex(index)) {
+        CopyOut(std::string(), buffer, bufferSize);
+        return;
+    }
+    const Entry& entry = m_entries[static_cast<std::size_t>(index)];
+    CopyOut(m_saveFolder + entry.name + entry.extension, buffer, bufferSize);
+}
