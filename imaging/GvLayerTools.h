@@ -65,7 +65,9 @@ public:
     virtual void ShowCanvas(BYTE all) = 0;
     virtual void ShowCursor(const GvCursorChoice& cursor) = 0;
     virtual void CaptureMouse() = 0;
+    // Releases the capture when this window holds it.
     virtual void ReleaseMouse() = 0;
+    virtual bool HoldsCapture() = 0;
     // WM_LAYER_DBLCLK to the parent, sent. The parent may run a dialog or
     // destroy the window (and these tools) before it returns.
     virtual void ReportDoubleClick(int layer) = 0;

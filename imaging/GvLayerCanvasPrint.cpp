@@ -1,0 +1,70 @@
+// Printing of the layer canvas, apart from the rest so that only programs that
+// print a canvas need the printer library: the composed bitmap goes to the
+// page as a picture, plain texts go as printer text fitted to their mapped box.
+#include <cstring>
+
+#include "imaging/GvLayerCanvas.h"
+#include "imaging/GvText.h"
+#include "imaging/printer/GvPrinter.h"
+
+// Printing --------------------------------------------------------------------
+
+BOOL CGvLayerCanvas::PrintBitmap(CGvPrinter* printer, double x, double y, double width, double height, int angle)
+{
+    if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+        return FALSE;
+    if (!printer)
+        return FALSE;
+    Redraw(1);
+    CGvDib24 copy;
+    if (!copy.Copy(this))
+        return FALSE;
+    if (angle != 0 && !copy.Rotate(angle))
+        return FALSE;
+    return printer->DrawDib(copy.GetBlock(), x, y, width, height) ? TRUE : FALSE;
+}
+
+BOOL CGvLayerCanvas::Print(CGvPrinter* printer, double x, double y, double width, double height, int angle)
+{
+    if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+        return FALSE;
+    if (!printer)
+        return FALSE;
+    BYTE visible[GV_LAYER_COUNT];
+    for (int i = 0; i < GV_LAYER_COUNT; ++i) {
+        visible[i] = layers[i].visible;
+        if (layers[i].type == GV_LAYER_TEXT)
+            layers[i].visible = 0;
+    }
+    BOOL ok = PrintBitmap(printer, x, y, width, height, angle);
+    const int w = GetWidth(), h = GetHeight();
+    for (int i = 0; ok && i < GV_LAYER_COUNT; ++i) {
+        const GvLayer& layer = layers[i];
+        if (layer.type != GV_LAYER_TEXT || !visible[i] || !layer.text)
+            continue;
+        int ax, ay, bw, bh;
+        switch (angle) {
+        case 90: ax = h - layer.y, ay = layer.x, bw = layer.height, bh = layer.width; break;
+        case 180: ax = w - layer.x, ay = h - layer.y, bw = layer.width, bh = layer.height; break;
+        case 270: ax = layer.y, ay = w - layer.x, bw = layer.height, bh = layer.width; break;
+        default: ax = layer.x, ay = layer.y, bw = layer.width, bh = layer.height; break;
+        }
+        printer->MapRect(&ax, &ay, &bw, &bh);
+        // The box as the text reads: on a quarter turn the page's height is the
+        // text's width.
+        const bool quarter = angle == 90 || angle == 270;
+        CGvTextStyle style;
+        style.CopyFrom(layer.text->GetStyle());
+        style.boxWidth = quarter ? bh : bw;
+        style.boxHeight = quarter ? bw : bh;
+        style.fit = 1;
+        CGvText text;
+        text.SetStyle(style);
+        text.DrawOnDC(printer->GetDC(), ax, ay, angle);
+    }
+    for (int i = 0; i < GV_LAYER_COUNT; ++i)
+        layers[i].visible = visible[i];
+    Redraw(1);
+    return ok;
+}
+
