@@ -6,6 +6,7 @@
 // there, in our own code, is the error turned into a PLOMJpeg.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 
@@ -90,3 +91,29 @@ void JpegReportRow(CWnd* window, UINT message, int row, int height, int& percent
 // Posts (message, code, lParam) to the window when there is one and the message
 // number is a private one (at least WM_USER); true when something was posted.
 bool JpegNotify(CWnd* window, UINT message, int code, LPARAM lParam);
+
+// The row loop of both workers, once the codec has started: JPEG_STATUS_STARTED,
+// then before each row the progress report and the cancel test, then row(i);
+// afterwards finish() and JPEG_STATUS_DONE (lParam 100), or, when the flag
+// stopped it, abort() and JPEG_STATUS_CANCELLED. False when cancelled. Runs
+// under a worker's guard, so nothing here owns anything with a destructor.
+template <class Row, class Finish, class Abort>
+bool JpegRunRows(CWnd* window, UINT message, int height, const std::atomic<int>& cancel, int& percent, Row row,
+                 Finish finish, Abort abort)
+{
+    JpegNotify(window, message, JPEG_STATUS_STARTED, 0);
+    int last = 0;
+    for (int i = 0; i < height; ++i) {
+        JpegReportRow(window, message, i, height, percent, last);
+        if (cancel.load()) {
+            abort();
+            JpegNotify(window, message, JPEG_STATUS_CANCELLED, 0);
+            return false;
+        }
+        row(i);
+    }
+    finish();
+    percent = 100;
+    JpegNotify(window, message, JPEG_STATUS_DONE, 100);
+    return true;
+}

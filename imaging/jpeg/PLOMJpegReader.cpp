@@ -102,25 +102,9 @@ void PLOMJpegReader::DecodeRows()
         std::longjmp(m_error.jump, 1);
     }
     m_status = JPEG_STATUS_IDLE;
-    JpegNotify(m_window, m_progressMessage, JPEG_STATUS_STARTED, 0);
-    int height = m_picture->biHeight;
-    int last = 0;
-    for (int row = 0; row < height; ++row) {
-        JpegReportRow(m_window, m_progressMessage, row, height, m_percent, last);
-        if (m_cancel.load()) {
-            m_cancelled = true;
-            break;
-        }
-        ReadRow(m_picture, row);
-    }
-    if (m_cancelled) {
-        jpeg_abort_decompress(&m_decompressor);
-        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_CANCELLED, 0);
-    } else {
-        jpeg_finish_decompress(&m_decompressor);
-        m_percent = 100;
-        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_DONE, 100);
-    }
+    m_cancelled = !JpegRunRows(
+        m_window, m_progressMessage, m_picture->biHeight, m_cancel, m_percent, [this](int row) { ReadRow(m_picture, row); },
+        [this] { jpeg_finish_decompress(&m_decompressor); }, [this] { jpeg_abort_decompress(&m_decompressor); });
 }
 
 void PLOMJpegReader::WorkerMain(void* self) { static_cast<PLOMJpegReader*>(self)->RunWorker(); }

@@ -62,25 +62,10 @@ void PLOMJpegWriter::EncodeRows()
 {
     jpeg_start_compress(&m_compressor, TRUE);
     m_status = JPEG_STATUS_IDLE;
-    JpegNotify(m_window, m_progressMessage, JPEG_STATUS_STARTED, 0);
-    int height = static_cast<int>(m_compressor.image_height);
-    int last = 0;
-    for (int row = 0; row < height; ++row) {
-        JpegReportRow(m_window, m_progressMessage, row, height, m_percent, last);
-        if (m_cancel.load()) {
-            m_cancelled = true;
-            break;
-        }
-        WriteRow(m_picture, row);
-    }
-    if (m_cancelled) {
-        jpeg_abort_compress(&m_compressor);
-        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_CANCELLED, 0);
-    } else {
-        jpeg_finish_compress(&m_compressor);
-        m_percent = 100;
-        JpegNotify(m_window, m_progressMessage, JPEG_STATUS_DONE, 100);
-    }
+    m_cancelled = !JpegRunRows(
+        m_window, m_progressMessage, static_cast<int>(m_compressor.image_height), m_cancel, m_percent,
+        [this](int row) { WriteRow(m_picture, row); }, [this] { jpeg_finish_compress(&m_compressor); },
+        [this] { jpeg_abort_compress(&m_compressor); });
 }
 
 void PLOMJpegWriter::WorkerMain(void* self) { static_cast<PLOMJpegWriter*>(self)->RunWorker(); }

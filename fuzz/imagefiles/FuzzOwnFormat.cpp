@@ -1,4 +1,6 @@
-// "Imc@" containers through CGvImageFile::LoadImcMask.
+// The library's own formats, one target each: "RunL" files, "JPG@" and "Imc@"
+// containers. FUZZ_FILE_TYPE is the file type whose files seed the target and
+// FUZZ_LOADER the CGvImageFile reader it feeds.
 #include "fuzz/imagefiles/FuzzImageFile.h"
 
 namespace {
@@ -6,7 +8,7 @@ FuzzSeeds Seeds()
 {
     FuzzSeeds seeds;
     for (auto [w, h] : { std::pair { 1, 1 }, { 7, 3 }, { 33, 17 } })
-        seeds.push_back(fuzz_imagefile::SeedFile(GV_FILE_CBMPMASK, w, h));
+        seeds.push_back(fuzz_imagefile::SeedFile(FUZZ_FILE_TYPE, w, h));
     return seeds;
 }
 }  // namespace
@@ -18,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz_imagefile::WriteInput(data, size))
         return 0;
     CGvImageFile file;
-    fuzz_imagefile::CheckBlock(file.LoadImcMask(fuzz_imagefile::InputPath().c_str()));
+    fuzz_imagefile::CheckBlock(file.FUZZ_LOADER(fuzz_imagefile::InputPath().c_str()));
     return 0;
 }
