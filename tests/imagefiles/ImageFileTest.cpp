@@ -358,6 +358,25 @@ TEST_F(ImageFiles, FailedSavesReturnFalseAndLeaveNoFile)
     EXPECT_FALSE(imagefile_test::FileExists(path));
 }
 
+TEST_F(ImageFiles, ContainerWithoutItsMaskIsNotWritten)
+{
+    // 13 x 11: the mask block (40 + 1024 + 16 x 11 bytes) has a size nothing else asks for.
+    CGvDib24 photo;
+    Fill24(photo, 13, 11);
+    const std::size_t maskBytes = 40 + 1024 + 16 * 11;
+    CGvLibBase::SetAllocFailureHookForTesting([&](std::size_t bytes) { return bytes == maskBytes; });
+    CGvImageFile file;
+    std::string path = TempPath("no-mask.imc");
+    std::remove(path.c_str());
+    EXPECT_FALSE(file.Save(&photo, path.c_str(), GV_FILE_CBMPMASK));
+    EXPECT_FALSE(file.Save(&photo, path.c_str(), GV_FILE_JPGMASK));
+    CGvLibBase::SetAllocFailureHookForTesting({});
+    EXPECT_FALSE(imagefile_test::FileExists(path));
+    ASSERT_EQ(boxes.size(), 2u);  // the allocation failures were reported
+    EXPECT_NE(boxes[0].find("Memory Allocate Error"), std::string::npos);
+    boxes.clear();
+}
+
 TEST_F(ImageFiles, SavePackedDibLeavesTheCallersBlock)
 {
     CGvDib24 photo;
