@@ -15,22 +15,10 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 
-DWORD ReadU32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
-        | static_cast<DWORD>(p[3]) << 24;
-}
-
 void WriteU16(BYTE* p, unsigned v)
 {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void WriteU32(BYTE* p, DWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
 // Closes the LZ handle on every path.
@@ -91,7 +79,7 @@ PackedDib* CGvImageFile::LoadBmp(const char* path)
     if (header[0] != 'B' || header[1] != 'M')
         return nullptr;
     // The recorded size must be the size of the contents exactly.
-    DWORD fileSize = ReadU32(header + 2);
+    DWORD fileSize = GvReadU32(header + 2);
     LONG contents = LZSeek(lz.handle, 0, LZ_SEEK_END);
     if (contents < 0 || static_cast<DWORD>(contents) != fileSize
         || fileSize < kFileHeaderBytes + sizeof(BITMAPINFOHEADER))
@@ -108,7 +96,7 @@ PackedDib* CGvImageFile::LoadBmp(const char* path)
         return nullptr;
     }
     m_byteCount = fileSize;
-    return GvNormaliseBmpBlock(block, bytes, ReadU32(header + 10));
+    return GvNormaliseBmpBlock(block, bytes, GvReadU32(header + 10));
 }
 
 PackedDib* CGvImageFile::LoadJpeg(const char* path)
@@ -193,10 +181,10 @@ BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
     BYTE header[kFileHeaderBytes] {};
     header[0] = 'B';
     header[1] = 'M';
-    WriteU32(header + 2, static_cast<DWORD>(kFileHeaderBytes + bytes));
+    GvWriteU32(header + 2, static_cast<DWORD>(kFileHeaderBytes + bytes));
     WriteU16(header + 6, 0);
     WriteU16(header + 8, 0);
-    WriteU32(header + 10, static_cast<DWORD>(kFileHeaderBytes + PackedDibPixelOffset(block)));
+    GvWriteU32(header + 10, static_cast<DWORD>(kFileHeaderBytes + PackedDibPixelOffset(block)));
     GvFile file(path, "wb");
     if (!file.IsOpen())
         return FALSE;

@@ -17,18 +17,6 @@ namespace {
 constexpr std::size_t kRunLHeaderBytes = 16 + sizeof(BITMAPINFOHEADER);
 constexpr std::size_t kContainerHeaderBytes = 16;
 
-DWORD ReadU32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
-        | static_cast<DWORD>(p[3]) << 24;
-}
-
-void WriteU32(BYTE* p, DWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 // A library block freed on every path unless released.
 struct LibBlock {
     void* block;
@@ -55,9 +43,9 @@ BOOL CGvImageFile::SaveRunL(const PackedDib* block, const char* path)
         return FALSE;
     BYTE header[16];
     std::memcpy(header, "RunL", 4);
-    WriteU32(header + 4, static_cast<DWORD>(kRunLHeaderBytes + n));
-    WriteU32(header + 8, static_cast<DWORD>(raw));
-    WriteU32(header + 12, static_cast<DWORD>(n));
+    GvWriteU32(header + 4, static_cast<DWORD>(kRunLHeaderBytes + n));
+    GvWriteU32(header + 8, static_cast<DWORD>(raw));
+    GvWriteU32(header + 12, static_cast<DWORD>(n));
     GvFile file(path, "wb");
     if (!file.IsOpen())
         return FALSE;
@@ -83,8 +71,8 @@ PackedDib* CGvImageFile::LoadRunL(const char* path)
         return nullptr;
     // The size at offset 4 is not used; the raw size must be the one the
     // header describes and the stream must lie inside the file.
-    const std::size_t raw = ReadU32(header + 8);
-    const std::size_t n = ReadU32(header + 12);
+    const std::size_t raw = GvReadU32(header + 8);
+    const std::size_t n = GvReadU32(header + 12);
     if (n == 0 || static_cast<long long>(kRunLHeaderBytes + n) > size
         || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
         || PackedDibByteSize(&info) != raw + sizeof(BITMAPINFOHEADER))
@@ -145,9 +133,9 @@ BOOL CGvImageFile::SaveContainer(CGvDib* image, const char* path, const char mag
         return FALSE;
     BYTE header[kContainerHeaderBytes];
     std::memcpy(header, magic, 4);
-    WriteU32(header + 4, static_cast<DWORD>(kContainerHeaderBytes + l1 + l2));
-    WriteU32(header + 8, static_cast<DWORD>(l1));
-    WriteU32(header + 12, static_cast<DWORD>(l2));
+    GvWriteU32(header + 4, static_cast<DWORD>(kContainerHeaderBytes + l1 + l2));
+    GvWriteU32(header + 8, static_cast<DWORD>(l1));
+    GvWriteU32(header + 12, static_cast<DWORD>(l2));
     GvFile out(path, "wb");
     if (!out.IsOpen())
         return FALSE;
@@ -176,7 +164,7 @@ PackedDib* CGvImageFile::LoadContainer(const char* path, const char magic[4], Co
             || std::memcmp(header, magic, 4) != 0)
             return nullptr;
         // Both parts must lie inside the file (the total at offset 4 is not used).
-        const long long l1 = ReadU32(header + 8), l2 = ReadU32(header + 12);
+        const long long l1 = GvReadU32(header + 8), l2 = GvReadU32(header + 12);
         if (l1 == 0 || l2 == 0 || static_cast<long long>(kContainerHeaderBytes) + l1 + l2 > size)
             return nullptr;
         if (!partA.Created() || !partB.Created())
