@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "document/SavedCardFile.h"
+#include "imaging/GvDib24.h"
 #include "imaging/GvLibBase.h"
 #include "imaging/files/GvImageFile.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -204,4 +207,79 @@ void CSavedCardCatalog::GetFilePath(int index, char* buffer, int bufferSize) con
     }
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
     CopyOut(m_saveFolder + entry.name + entry.extension, buffer, bufferSize);
+}
+
+namespace {
+
+// Reads card `path` through a reader of its own; false when the file has gone
+// or is no longer a saved card.
+bool ReadCard(CSavedCardFile& card, const std::string& path)
+{
+    return !path.empty() && card.Read(path.c_str()) && card.HasMagic();
+}
+
+}  // namespace
+
+PackedDib* CSavedCardCatalog::LoadInfo(int index, int* orientation, char* title, int* year, int* month, int* day,
+                                       int titleSize)
+{
+    if (orientation != nullptr)
+        *orientation = 0;
+    if (year != nullptr)
+        *year = 0;
+    if (month != nullptr)
+        *month = 0;
+    if (day != nullptr)
+        *day = 0;
+    if (title != nullptr && titleSize > 0)
+        title[0] = '\0';
+    char path[kCataloguePathBytes];
+    GetFilePath(index, path);
+    CSavedCardFile card;
+    if (!ReadCard(card, path))
+        return nullptr;
+    const SavedCardHeader& header = card.GetHeader();
+    if (orientation != nullptr)
+        *orientation = header.orientation;
+    if (year != nullptr)
+        *year = header.year;
+    if (month != nullptr)
+        *month = header.month;
+    if (day != nullptr)
+        *day = header.day;
+    if (title != nullptr && titleSize > 0)
+        CopyTextField(title, static_cast<std::size_t>(titleSize), header.title, kAnsiCodePage);
+    return card.LoadPicture(card.GetThumbnailRecord());
+}
+
+PackedDib* CSavedCardCatalog::LoadPreview(int index)
+{
+    char path[kCataloguePathBytes];
+    GetFilePath(index, path);
+    CSavedCardFile card;
+    if (!ReadCard(card, path))
+        return nullptr;
+    return card.LoadPicture(card.GetPreviewRecord());
+}
+
+PackedDib* CSavedCardCatalog::LoadSlotThumbnail(int index)
+{
+    char path[kCataloguePathBytes];
+    GetFilePath(index, path);
+    CSavedCardFile card;
+    if (!ReadCard(card, path))
+        return nullptr;
+    PackedDib* block = card.LoadPicture(card.GetThumbnailRecord());
+    if (block == nullptr)
+        return nullptr;
+    CGvDib24 thumbnail;
+    if (!thumbnail.Attach(block, 1))
+        return nullptr;
+    // Every portrait card is turned, whatever non-zero value marks it.
+    if (card.GetOrientation() != 0 && !thumbnail.Rotate(270))
+        return nullptr;
+    CGvDib24 slot;
+    if (!slot.CreateScaled(&thumbnail, 140, 84))
+        return nullptr;
+    return slot.Detach();
 }

@@ -194,4 +194,129 @@ TEST(SavedCardCatalog, CountsPastTheSaveLimitAndStopsAt1024)
     EXPECT_EQ(unique.size(), 1024u);
 }
 
+Picture Thumb(CGvDib24* image, const fs::path& scratch)
+{
+    Picture p;
+    p.present = true;
+    p.bytes = PictureBytes(image, scratch);
+    return p;
+}
+
+class SavedCardInfo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        save = ScratchFolder("cat-info");
+        landscapeThumb.reset(Photo(120, 72, 1));
+        portraitThumb.reset(Photo(72, 120, 2));
+        std::unique_ptr<CGvDib24> preview(Photo(300, 180, 3));
+
+        SavedCard a;  // landscape
+        a.title = "Summer";
+        a.year = 2024, a.month = 3, a.day = 5;
+        a.thumbnail = Thumb(landscapeThumb.get(), save / "t.bmp");
+        a.preview = Thumb(preview.get(), save / "p.bmp");
+        WriteSavedCard(save / "A.DAT", a);
+
+        SavedCard b;  // portrait, marked with a value other than 1
+        b.orientation = 2;
+        b.title = "Winter";
+        b.thumbnail = Thumb(portraitThumb.get(), save / "t.bmp");
+        WriteSavedCard(save / "B.DAT", b);
+
+        SavedCard c;  // damaged: the thumbnail runs past the end of the file
+        c.title = "Broken";
+        c.year = 2023;
+        c.thumbnail = Thumb(landscapeThumb.get(), save / "t.bmp");
+        c.thumbnail.damaged = true;
+        WriteSavedCard(save / "C.DAT", c);
+
+        ASSERT_EQ(catalog.Scan((save.string() + "/").c_str()), 3);
+    }
+
+    fs::path save;
+    std::unique_ptr<CGvDib24> landscapeThumb;
+    std::unique_ptr<CGvDib24> portraitThumb;
+    CSavedCardCatalog catalog;
+};
+
+TEST_F(SavedCardInfo, DetailsAndThumbnailOfACard)
+{
+    int orientation = -1, year = 0, month = 0, day = 0;
+    char title[1024];
+    PackedDib* thumb = catalog.LoadInfo(0, &orientation, title, &year, &month, &day);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->biWidth, 120);
+    EXPECT_EQ(thumb->biHeight, 72);
+    CGvLibBase::Free(thumb);
+    EXPECT_EQ(orientation, 0);
+    EXPECT_STREQ(title, "Summer");
+    EXPECT_EQ(year, 2024);
+    EXPECT_EQ(month, 3);
+    EXPECT_EQ(day, 5);
+    PackedDib* preview = catalog.LoadPreview(0);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->biWidth, 300);
+    CGvLibBase::Free(preview);
+    EXPECT_EQ(catalog.LoadPreview(1), nullptr);  // B has none
+}
+
+TEST_F(SavedCardInfo, ADamagedCardGivesItsDetailsButNoPicture)
+{
+    int orientation = -1, year = 0, month = 0, day = 0;
+    char title[1024];
+    EXPECT_EQ(catalog.LoadInfo(2, &orientation, title, &year, &month, &day), nullptr);
+    EXPECT_STREQ(title, "Broken");
+    EXPECT_EQ(year, 2023);
+    EXPECT_EQ(catalog.LoadSlotThumbnail(2), nullptr);
+    // The good cards around it still load.
+    PackedDib* good = catalog.LoadSlotThumbnail(0);
+    ASSERT_NE(good, nullptr);
+    CGvLibBase::Free(good);
+}
+
+TEST_F(SavedCardInfo, AVanishedCardGivesEmptyDetails)
+{
+    fs::remove(save / "A.DAT");
+    int orientation = 7, year = 7, month = 7, day = 7;
+    char title[1024] = "junk";
+    EXPECT_EQ(catalog.LoadInfo(0, &orientation, title, &year, &month, &day), nullptr);
+    EXPECT_EQ(orientation, 0);
+    EXPECT_STREQ(title, "");
+    EXPECT_EQ(year, 0);
+    EXPECT_EQ(day, 0);
+    EXPECT_EQ(catalog.LoadPreview(0), nullptr);
+    EXPECT_EQ(catalog.LoadSlotThumbnail(0), nullptr);
+    EXPECT_EQ(catalog.LoadInfo(3, &orientation, title, &year, &month, &day), nullptr);
+}
+
+TEST_F(SavedCardInfo, SlotThumbnailsAreLandscape140By84)
+{
+    PackedDib* block = catalog.LoadSlotThumbnail(0);
+    ASSERT_NE(block, nullptr);
+    CGvDib24 landscape;
+    ASSERT_TRUE(landscape.Attach(block, 1));
+    EXPECT_EQ(landscape.GetWidth(), 140);
+    EXPECT_EQ(landscape.GetHeight(), 84);
+    EXPECT_EQ(landscape.GetPixel(0, 0), landscapeThumb->GetPixel(0, 0));
+
+    block = catalog.LoadSlotThumbnail(1);  // portrait: turned by 270 degrees
+    ASSERT_NE(block, nullptr);
+    CGvDib24 portrait;
+    ASSERT_TRUE(portrait.Attach(block, 1));
+    EXPECT_EQ(portrait.GetWidth(), 140);
+    EXPECT_EQ(portrait.GetHeight(), 84);
+    EXPECT_EQ(portrait.GetPixel(0, 0), portraitThumb->GetPixel(71, 0));
+    EXPECT_EQ(portrait.GetPixel(0, 83), portraitThumb->GetPixel(0, 0));
+}
+
+TEST_F(SavedCardInfo, TitlesAreCutToTheBufferGiven)
+{
+    char title[4];
+    int orientation = 0, year = 0, month = 0, day = 0;
+    PackedDib* thumb = catalog.LoadInfo(0, &orientation, title, &year, &month, &day, sizeof title);
+    CGvLibBase::Free(thumb);
+    EXPECT_STREQ(title, "Sum");
+}
+
 }  // namespace
