@@ -3,6 +3,7 @@
 #include "crunchpix/crunchpix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,9 +58,19 @@ bool SourcePicture(const BITMAPINFO* bitmap, Picture& picture)
 }
 
 // Writes next to the target and renames over it at the end, so a failed save
-// leaves an existing file as it was.
+// leaves an existing file as it was. A target that is not a plain file (a link,
+// a device) is written in place: renaming would replace it instead.
 bool SaveFile(const char* path, bool (*write)(std::FILE*, const Picture&), const Picture& picture)
 {
+    struct stat existing {};
+    if (lstat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        std::FILE* stream = std::fopen(path, "wb");
+        if (!stream)
+            return false;
+        File file(stream);
+        const bool written = write(file.get(), picture);
+        return file.Close() && written;
+    }
     static std::atomic<unsigned> serial{0};
     std::string temporary;
     int fd = -1;

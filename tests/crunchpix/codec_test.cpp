@@ -1,6 +1,7 @@
 // The codec library through its exported functions: file bytes of both
 // formats, round trips, refusals and damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -406,6 +407,20 @@ TEST_F(CrunchpixTest, SaveReplacesAnExistingFileAndLeavesNoTemporary)
     EXPECT_EQ(Read(path), once) << "the same picture must give the same file";
     EXPECT_EQ(FilesInDir(), 1u);
     EXPECT_EQ(Load(path).block, first);
+}
+
+TEST_F(CrunchpixTest, ALinkIsWrittenThroughNotReplaced)
+{
+    const std::string target = Path("target");
+    const std::string link = Path("link");
+    Write(target, Bytes(10, 1));
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    Bytes picture = MakeBitmap(4, 3, Noise(2));
+    ASSERT_TRUE(SaveBmpWithComp(Info(picture), link.c_str(), 2));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Load(target).block, picture);
 }
 
 TEST_F(CrunchpixTest, FailedWriteKeepsTheOldFile)
