@@ -157,6 +157,9 @@ void CTextBlock::SetText(const char* text)
 void CTextBlock::SetFontSettings(const TextFontSettings& font)
 {
     bool charsetChanged = font.charSet != m_settings.font.charSet;
+    // Absolute shape insets were given for the box the block has now.
+    if (font.boxWidth != m_settings.font.boxWidth || font.boxHeight != m_settings.font.boxHeight)
+        NormaliseShapeOffsets(&m_settings);
     m_settings.font = font;
     m_font_size = SIZE { 0, font.size };
     // Character counts depend on the code page of the character set.

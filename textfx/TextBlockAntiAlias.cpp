@@ -25,14 +25,20 @@ public:
 
     void Run()
     {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                if (int v = P(x, y))
-                    Put(x, y, v, true);
+        // The ink, copied as drawn (the input lies inside the output at the offset).
+        int columns = std::min(m_w, m_out.Width() - m_offset);
+        for (int y = 0; y < m_h && y + m_offset < m_out.Height(); ++y) {
+            const std::uint8_t* src = m_in.Row(y);
+            std::uint8_t* dst = m_out.Row(y + m_offset) + m_offset;
+            for (int x = 0; x < columns; ++x)
+                if (src[x])
+                    dst[x] = src[x];
+        }
         for (int y = 0; y < m_h; ++y) {
+            const std::uint8_t* row = m_in.Row(y);
             bool inRun = false;
             for (int x = 0; x < m_w; ++x) {
-                bool ink = P(x, y) != 0;
+                bool ink = row[x] != 0;
                 if (ink && !inRun) {
                     if (x > 0)
                         RunStart(x, y);
@@ -54,9 +60,9 @@ private:
     int P(int x, int y) const { return m_in.At(x, y); }
 
     // Writes into the output at the input's position; ink of the input stays.
-    void Put(int x, int y, int value, bool ink = false)
+    void Put(int x, int y, int value)
     {
-        if (!ink && P(x, y) != 0)
+        if (P(x, y) != 0)
             return;
         int ox = x + m_offset;
         int oy = y + m_offset;

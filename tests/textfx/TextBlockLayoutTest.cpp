@@ -259,6 +259,22 @@ TEST(TextBlockFit, MarginIsAddedAroundTheGlyphArea)
     EXPECT_TRUE(block.HasCoverage());
 }
 
+TEST(TextBlockFit, AbsoluteShapeInsetsAreTakenAgainstTheBoxTheyWereGivenFor)
+{
+    TextEffectSettings s = Plain("Liberation Sans", 0, 0);
+    CTextBlock block(&s, "Warp");
+    block.SetBox(200, 100);
+    block.SetTrapezoidParams(TextTrapezoidParams { { 50, 0, 0, 0 }, { 0, 0, 0, 0 }, 0 });
+    block.SetBox(400, 100);
+    EXPECT_EQ(block.Settings().trapezoid.horizontal[0], 2500);
+    block.SetArchParams(TextArchParams { { 0, 0 }, { 100, 0 }, 0, 0 });
+    TextFontSettings font = block.Settings().font;
+    font.boxWidth = 800;
+    block.SetFontSettings(font);
+    EXPECT_EQ(block.Settings().arch.horizontal[0], 2500);
+    EXPECT_EQ(block.Settings().arch.relative, 1);
+}
+
 TEST(TextBlockFit, BoxesTooSmallForTheMarginGiveNothing)
 {
     TextEffectSettings s = Plain("Liberation Sans", 0, 0);
