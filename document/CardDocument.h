@@ -280,6 +280,7 @@ protected:
     // Null when it cannot be read or decoded.
     CGvLibBase* LoadRecordObject(const PictureRecord& record, int type, BYTE fromTemplate);
     PackedDib* LoadRecordBlock(const PictureRecord& record, BYTE fromTemplate);
+    bool ReloadPicture(const PictureRecord& record, int row, int type, BYTE fromTemplate);
     // A photo record into row 1 or 4: full-resolution photo, screen copy set as
     // type 6 at the record's rectangle, mask index row + 1. False when the
     // picture cannot be read (nothing changed then).

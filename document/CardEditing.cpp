@@ -99,33 +99,26 @@ CGvLibBase* CCardDocument::LoadRecordObject(const PictureRecord& record, int typ
     return image;
 }
 
-namespace {
-
-bool ReloadPicture(CCardDocument& document, CGvLayerCanvas* canvas, CGvLibBase* object, int row, int type, int x,
-                   int y, int w, int h)
+bool CCardDocument::ReloadPicture(const PictureRecord& record, int row, int type, BYTE fromTemplate)
 {
+    int x, y, w, h;
+    if (!m_layerWindow || !CGvLayerCanvas::IsValidIndex(row) || !RecordRect(record, fromTemplate, &x, &y, &w, &h))
+        return false;
+    CGvLibBase* object = LoadRecordObject(record, type, fromTemplate);
     if (object == nullptr)
         return false;
-    canvas->SetLayer(row, type, x, y, w, h, object);
+    m_layerWindow->canvas.SetLayer(row, type, x, y, w, h, object);
     return true;
 }
 
-}  // namespace
-
 bool CCardDocument::ReloadTemplatePicture(const PictureRecord& record, int row, int type)
 {
-    int x, y, w, h;
-    if (!m_layerWindow || !CGvLayerCanvas::IsValidIndex(row) || !RecordRect(record, 1, &x, &y, &w, &h))
-        return false;
-    return ReloadPicture(*this, GetCanvas(), LoadRecordObject(record, type, 1), row, type, x, y, w, h);
+    return ReloadPicture(record, row, type, 1);
 }
 
 bool CCardDocument::ReloadSavedPicture(const PictureRecord& record, int row, int type)
 {
-    int x, y, w, h;
-    if (!m_layerWindow || !CGvLayerCanvas::IsValidIndex(row) || !RecordRect(record, 0, &x, &y, &w, &h))
-        return false;
-    return ReloadPicture(*this, GetCanvas(), LoadRecordObject(record, type, 0), row, type, x, y, w, h);
+    return ReloadPicture(record, row, type, 0);
 }
 
 bool CCardDocument::PlacePhotoRecord(const PictureRecord& record, int row, BYTE fromTemplate)
@@ -249,8 +242,6 @@ struct RestoredGroup {
     }
 };
 
-bool IsPresent(const PictureRecord& record) { return record.present == 1; }
-
 }  // namespace
 
 int CCardDocument::RestorePhoto(int slot)
@@ -276,7 +267,7 @@ int CCardDocument::RestorePhoto(int slot)
         records[i] = fromSaved ? &m_savedCardFile->GetRowRecord(group + i) : &m_templateFile->GetPictureRecord(group + i);
 
     RestoredGroup restored;
-    if (IsPresent(*records[0])) {
+    if (records[0]->IsPresent()) {
         int* r = restored.photoRect;
         if (!RecordRect(*records[0], !fromSaved, &r[0], &r[1], &r[2], &r[3]))
             return CARD_ERR_PICTURE;
@@ -305,7 +296,7 @@ int CCardDocument::RestorePhoto(int slot)
                    { 2, GV_LAYER_DIB32, &restored.frame, restored.frameRect } };
     for (const auto& part : parts) {
         const PictureRecord& record = *records[part.recordIndex];
-        if (!IsPresent(record))
+        if (!record.IsPresent())
             continue;
         int* r = part.rect;
         if (!RecordRect(record, !fromSaved, &r[0], &r[1], &r[2], &r[3]))
@@ -383,7 +374,7 @@ int CCardDocument::RestoreClip(int row)
     const PictureRecord& record = fromSaved ? m_savedCardFile->GetRowRecord(row) : m_templateFile->GetPictureRecord(row);
     CGvLibBase* clip = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
-    if (IsPresent(record)) {
+    if (record.IsPresent()) {
         if (!RecordRect(record, !fromSaved, &x, &y, &w, &h))
             return CARD_ERR_PICTURE;
         clip = LoadRecordObject(record, GV_LAYER_DIB32, !fromSaved);

@@ -273,6 +273,13 @@ TEST_F(Editing, RestoreFromASavedCardFollowsTheSwapOfTheFile)
     doc.SetPhotosSwapped(1);
     EXPECT_EQ(doc.RestorePhoto(1), 0);  // slot 1 is row 4 now
     EXPECT_EQ(doc.GetFullPhoto(4)->GetWidth(), 50);
+
+    // The saved card deleted meanwhile: the photo stays and the code says why.
+    CGvDib24* shown = Row(4).dib24;
+    fs::remove(path);
+    EXPECT_EQ(doc.RestorePhoto(1), -1);
+    EXPECT_EQ(Row(4).dib24, shown);
+    EXPECT_EQ(doc.RestoreClip(8), -1);
 }
 
 TEST_F(Editing, SavedCropsAreCheckedAgainstThePhoto)
