@@ -12,25 +12,15 @@
 #include <limits>
 
 #include "platform/codepage/CodePage.h"
+#include "textfx/EngineMath.h"
+
+using textfx::kEnginePi;
+using textfx::kMaxFitSteps;
+using textfx::Trunc;
 
 namespace {
 
-constexpr double kEnginePi = 3.141592654;
-constexpr int kMaxFitSteps = 2000;
 constexpr int kMaxFontWidth = 32767;
-
-// trunc() of a double that may be huge or not a number: such values cannot
-// come from a sound layout and are taken as 0.
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483647.0)
-        return -std::numeric_limits<int>::max();
-    return static_cast<int>(v);
-}
 
 int ClampInt(long long v)
 {
@@ -229,12 +219,12 @@ void CTextBlock::SetTextColour(const TextColourParams& colour)
         Invalidate();
 }
 
-void CTextBlock::SetCircle(bool on)
+void CTextBlock::SetCurve(std::uint32_t curve, bool on)
 {
     m_settings.font.fitToBox = 0;
     m_settings.flags &= ~TFX_CURVE_MASK;
     if (on) {
-        m_settings.flags |= TFX_CIRCLE;
+        m_settings.flags |= curve;
         m_single_characters = std::all_of(m_char_counts.begin(), m_char_counts.end(), [](int n) { return n <= 1; }) ? 1 : 0;
     } else {
         m_single_characters = 0;
@@ -242,17 +232,14 @@ void CTextBlock::SetCircle(bool on)
     Invalidate();
 }
 
+void CTextBlock::SetCircle(bool on)
+{
+    SetCurve(TFX_CIRCLE, on);
+}
+
 void CTextBlock::SetArc(bool on)
 {
-    m_settings.font.fitToBox = 0;
-    m_settings.flags &= ~TFX_CURVE_MASK;
-    if (on) {
-        m_settings.flags |= TFX_ARC;
-        m_single_characters = std::all_of(m_char_counts.begin(), m_char_counts.end(), [](int n) { return n <= 1; }) ? 1 : 0;
-    } else {
-        m_single_characters = 0;
-    }
-    Invalidate();
+    SetCurve(TFX_ARC, on);
 }
 
 void CTextBlock::SetTrapezoid(bool on)

@@ -152,6 +152,7 @@ private:
     bool FitCircle(int width, int height, std::unique_ptr<CFont>& font, SIZE& size, int& length);
     bool FitArc(int width, int height, std::unique_ptr<CFont>& font, SIZE& size, int& length);
     void SetBoxSize(int width, int height);
+    void SetCurve(std::uint32_t curve, bool on);
     int SofteningWidth() const;
     int SofteningLevel() const;
 

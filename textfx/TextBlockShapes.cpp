@@ -7,27 +7,20 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/codepage/CodePage.h"
+#include "textfx/EngineMath.h"
 #include "textfx/TextBlock.h"
+
+using textfx::kEnginePi;
+using textfx::kMaxFitSteps;
+using textfx::Trunc;
 
 namespace {
 
-constexpr double kEnginePi = 3.141592654;
 constexpr double kArcEscapementFactor = 573.2484076433121;
-constexpr int kMaxFitSteps = 2000;
 constexpr int kMaxPixelHeight = 32767;
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483647.0)
-        return -std::numeric_limits<int>::max();
-    return static_cast<int>(v);
-}
 
 // Inner ratios of a whole radius or more have no ring; keep them just below.
 int InnerRatio(const TextEffectSettings& s)
@@ -61,6 +54,26 @@ void Clear(CByteBitmap& bitmap)
 double Ratio(double a, int b)
 {
     return b > 0 ? a / b : 0.0;
+}
+
+// Forward mapping of the warps: each ink pixel (j, r) of the source goes to
+// (left(r) + j width(r) / (w - 1), bottom(j) + r span(j) / (h - 1)), rounded.
+void MapForward(CByteBitmap& destination, const CByteBitmap& source, const std::vector<double>& left,
+    const std::vector<double>& width, const std::vector<double>& bottom, const std::vector<double>& span)
+{
+    int w = source.Width();
+    int h = source.Height();
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* row = source.Row(r);
+        for (int j = 0; j < w; ++j) {
+            if (row[j] != 255)
+                continue;
+            int x = Trunc(left[r] + j * Ratio(width[r], w - 1) + 0.5);
+            int y = Trunc(r * Ratio(span[j], h - 1) + bottom[j] + 0.5);
+            SetPixel(destination, x, y, 255);
+        }
+    }
+    CTextBlock::FillGaps(destination);
 }
 
 }  // namespace
@@ -288,17 +301,7 @@ void CTextBlock::WarpTrapezoid(CByteBitmap& destination, const CByteBitmap& sour
         left[r] = H[2] + (H[0] - H[2]) * r / h;
         width[r] = std::max(0.0, w - (left[r] + H[3] + r * (H[1] - H[3]) / h) - 1);
     }
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t* row = source.Row(r);
-        for (int j = 0; j < w; ++j) {
-            if (row[j] != 255)
-                continue;
-            int x = Trunc(left[r] + j * Ratio(width[r], w - 1) + 0.5);
-            int y = Trunc(r * Ratio(span[j], h - 1) + bottom[j] + 0.5);
-            SetPixel(destination, x, y, 255);
-        }
-    }
-    FillGaps(destination);
+    MapForward(destination, source, left, width, bottom, span);
 }
 
 void CTextBlock::WarpArch(CByteBitmap& destination, const CByteBitmap& source) const
@@ -340,17 +343,7 @@ void CTextBlock::WarpArch(CByteBitmap& destination, const CByteBitmap& source) c
         }
         width[r] = std::max(0.0, width[r]);
     }
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t* row = source.Row(r);
-        for (int j = 0; j < w; ++j) {
-            if (row[j] != 255)
-                continue;
-            int x = Trunc(j * Ratio(width[r], w - 1) + left[r] + 0.5);
-            int y = Trunc(r * Ratio(span[j], h - 1) + bottom[j] + 0.5);
-            SetPixel(destination, x, y, 255);
-        }
-    }
-    FillGaps(destination);
+    MapForward(destination, source, left, width, bottom, span);
 }
 
 void CTextBlock::Resample(CByteBitmap& destination, const CByteBitmap& source)

@@ -47,6 +47,20 @@ bool TextOverEffect(int a, int b, TextRgb text, TextRgb effect, TextRgba& out)
     return true;
 }
 
+// The 32-bit output of the outline and the soft shadow: the text over the
+// part of the effect coverage that reaches beyond it.
+void WriteTextOverEffect(const Prepared& p, const PlacedCoverage& main, const PlacedCoverage& effect, TextRgb text,
+    TextRgb effectColour, int textTransparency, int effectTransparency)
+{
+    ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
+        int m = main.At(X, Y);
+        int e = std::max(0, effect.At(X, Y) - m);
+        TextRgba c;
+        if (TextOverEffect(Weighted(m, textTransparency), Weighted(e, effectTransparency), text, effectColour, c))
+            WriteRgba(px, c);
+    });
+}
+
 }  // namespace
 
 void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::uint8_t* bits, int x, int y, int l,
@@ -233,15 +247,8 @@ void CTextEffectRenderer::CompositeOutlineRgba(const BITMAPINFOHEADER* header, s
     PlacedCoverage main { m_main->Coverage(), at.x, at.y };
     int w = s.outline.softWidth;
     PlacedCoverage effect { m_effect->Coverage(), at.x + s.outline.offsetX - w, at.y + s.outline.offsetY - w };
-    TextRgb text = ToTextRgb(s.text.colour);
-    TextRgb outline = ToTextRgb(s.outline.colour);
-    ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
-        int m = main.At(X, Y);
-        int e = std::max(0, effect.At(X, Y) - m);
-        TextRgba c;
-        if (TextOverEffect(Weighted(m, s.text.transparency), Weighted(e, s.outline.transparency), text, outline, c))
-            WriteRgba(px, c);
-    });
+    WriteTextOverEffect(p, main, effect, ToTextRgb(s.text.colour), ToTextRgb(s.outline.colour), s.text.transparency,
+        s.outline.transparency);
 }
 
 void CTextEffectRenderer::CompositeSoftShadowRgba(const BITMAPINFOHEADER* header, std::uint8_t* bits, const RECT& rect)
@@ -254,15 +261,8 @@ void CTextEffectRenderer::CompositeSoftShadowRgba(const BITMAPINFOHEADER* header
     POINT at = MainPlacement();
     PlacedCoverage main { m_main->Coverage(), at.x, at.y };
     PlacedCoverage effect { m_effect->Coverage(), 0, 0 };
-    TextRgb text = ToTextRgb(s.text.colour);
-    TextRgb shadow = ToTextRgb(s.softShadow.colour);
-    ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
-        int m = main.At(X, Y);
-        int e = std::max(0, effect.At(X, Y) - m);
-        TextRgba c;
-        if (TextOverEffect(Weighted(m, s.text.transparency), Weighted(e, s.softShadow.transparency), text, shadow, c))
-            WriteRgba(px, c);
-    });
+    WriteTextOverEffect(p, main, effect, ToTextRgb(s.text.colour), ToTextRgb(s.softShadow.colour), s.text.transparency,
+        s.softShadow.transparency);
 }
 
 void CTextEffectRenderer::CompositeReliefRgba(const BITMAPINFOHEADER* header, std::uint8_t* bits, const RECT& rect)

@@ -155,94 +155,58 @@ void CTextEffectRenderer::SetFont(const TextFontSettings& font)
 
 void CTextEffectRenderer::SetText(const char* text)
 {
-    m_main->SetText(text);
-    if (m_effect)
-        m_effect->SetText(text);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetText(text); });
 }
 
-#define TFX_FORWARD(Name, Type)                   \
-    void CTextEffectRenderer::Name(Type value)   \
-    {                                             \
-        m_main->Name(value);                      \
-        if (m_effect)                             \
-            m_effect->Name(value);                \
-        UpdateExtent();                           \
-    }
-
-TFX_FORWARD(SetBold, std::uint8_t)
-TFX_FORWARD(SetItalic, std::uint8_t)
-TFX_FORWARD(SetSmoothing, std::uint8_t)
-TFX_FORWARD(SetAlignment, int)
-TFX_FORWARD(SetVertical, std::uint8_t)
-TFX_FORWARD(SetCharSpacing, int)
-TFX_FORWARD(SetLineSpacing, int)
-TFX_FORWARD(SetTextColour, const TextColourParams&)
-#undef TFX_FORWARD
+void CTextEffectRenderer::SetBold(std::uint8_t bold) { Relaid([&](CTextBlock& b) { b.SetBold(bold); }); }
+void CTextEffectRenderer::SetItalic(std::uint8_t italic) { Relaid([&](CTextBlock& b) { b.SetItalic(italic); }); }
+void CTextEffectRenderer::SetSmoothing(std::uint8_t smoothing) { Relaid([&](CTextBlock& b) { b.SetSmoothing(smoothing); }); }
+void CTextEffectRenderer::SetAlignment(int alignment) { Relaid([&](CTextBlock& b) { b.SetAlignment(alignment); }); }
+void CTextEffectRenderer::SetVertical(std::uint8_t vertical) { Relaid([&](CTextBlock& b) { b.SetVertical(vertical); }); }
+void CTextEffectRenderer::SetCharSpacing(int spacing) { Relaid([&](CTextBlock& b) { b.SetCharSpacing(spacing); }); }
+void CTextEffectRenderer::SetLineSpacing(int spacing) { Relaid([&](CTextBlock& b) { b.SetLineSpacing(spacing); }); }
+void CTextEffectRenderer::SetTextColour(const TextColourParams& colour) { Relaid([&](CTextBlock& b) { b.SetTextColour(colour); }); }
 
 void CTextEffectRenderer::SetRotation(int rotation)
 {
     rotation %= 3600;
     if (rotation < 0)
         rotation += 3600;
-    m_main->SetRotation(rotation);
-    if (m_effect)
-        m_effect->SetRotation(rotation);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetRotation(rotation); });
 }
 
 void CTextEffectRenderer::SetCircle(bool on)
 {
     m_flags = (m_flags & ~TFX_CURVE_MASK) | (on ? TFX_CIRCLE : 0);
-    m_main->SetCircle(on);
-    if (m_effect)
-        m_effect->SetCircle(on);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetCircle(on); });
 }
 
 void CTextEffectRenderer::SetArc(bool on)
 {
     m_flags = (m_flags & ~TFX_CURVE_MASK) | (on ? TFX_ARC : 0);
-    m_main->SetArc(on);
-    if (m_effect)
-        m_effect->SetArc(on);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetArc(on); });
 }
 
 void CTextEffectRenderer::SetTrapezoid(bool on)
 {
     m_flags = (m_flags & ~TFX_WARP_MASK) | (on ? TFX_TRAPEZOID : 0);
-    m_main->SetTrapezoid(on);
-    if (m_effect)
-        m_effect->SetTrapezoid(on);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetTrapezoid(on); });
 }
 
 void CTextEffectRenderer::SetArch(bool on)
 {
     m_flags = (m_flags & ~TFX_WARP_MASK) | (on ? TFX_ARCH : 0);
-    m_main->SetArch(on);
-    if (m_effect)
-        m_effect->SetArch(on);
-    UpdateExtent();
+    Relaid([&](CTextBlock& b) { b.SetArch(on); });
 }
 
-#define TFX_PARAMS(Name, Type)                                 \
-    void CTextEffectRenderer::Name(const Type& params)        \
-    {                                                          \
-        m_main->Name(params);                                  \
-        if (m_effect)                                          \
-            m_effect->Name(params);                            \
-    }
-
-TFX_PARAMS(SetCircleParams, TextCircleParams)
-TFX_PARAMS(SetArcParams, TextArcParams)
-TFX_PARAMS(SetTrapezoidParams, TextTrapezoidParams)
-TFX_PARAMS(SetArchParams, TextArchParams)
-TFX_PARAMS(SetOutlineParams, TextOutlineParams)
-TFX_PARAMS(SetSoftShadowParams, TextSoftShadowParams)
-TFX_PARAMS(SetReliefParams, TextReliefParams)
-#undef TFX_PARAMS
+// Parameter records take effect at the next layout: no extent update.
+void CTextEffectRenderer::SetCircleParams(const TextCircleParams& p) { OnBlocks([&](CTextBlock& b) { b.SetCircleParams(p); }); }
+void CTextEffectRenderer::SetArcParams(const TextArcParams& p) { OnBlocks([&](CTextBlock& b) { b.SetArcParams(p); }); }
+void CTextEffectRenderer::SetTrapezoidParams(const TextTrapezoidParams& p) { OnBlocks([&](CTextBlock& b) { b.SetTrapezoidParams(p); }); }
+void CTextEffectRenderer::SetArchParams(const TextArchParams& p) { OnBlocks([&](CTextBlock& b) { b.SetArchParams(p); }); }
+void CTextEffectRenderer::SetOutlineParams(const TextOutlineParams& p) { OnBlocks([&](CTextBlock& b) { b.SetOutlineParams(p); }); }
+void CTextEffectRenderer::SetSoftShadowParams(const TextSoftShadowParams& p) { OnBlocks([&](CTextBlock& b) { b.SetSoftShadowParams(p); }); }
+void CTextEffectRenderer::SetReliefParams(const TextReliefParams& p) { OnBlocks([&](CTextBlock& b) { b.SetReliefParams(p); }); }
 
 void CTextEffectRenderer::SetDropShadowParams(const TextDropShadowParams& params)
 {
@@ -256,47 +220,24 @@ void CTextEffectRenderer::RemoveEffect()
     UpdateExtent();
 }
 
-void CTextEffectRenderer::MakeEffectBlock(std::uint32_t effectClass)
-{
-    // The block first, the class bit after: should making it fail, the
-    // renderer stays a renderer without effect rather than one whose effect
-    // composite has nothing to read.
-    auto effect = std::make_unique<CTextBlock>(*m_main, effectClass);
-    m_effect = std::move(effect);
-    m_flags |= effectClass;
-}
-
-void CTextEffectRenderer::SetOutline(bool on)
+void CTextEffectRenderer::SwitchEffect(std::uint32_t effectClass, bool on)
 {
     RemoveEffect();
+    if (on && effectClass != TFX_DROP_SHADOW) {
+        // The block first, the class bit after: should making it fail, the
+        // renderer stays one without effect rather than one whose effect
+        // composite has nothing to read.
+        m_effect = std::make_unique<CTextBlock>(*m_main, effectClass);
+    }
     if (on)
-        MakeEffectBlock(TFX_OUTLINE);
+        m_flags |= effectClass;
     UpdateExtent();
 }
 
-void CTextEffectRenderer::SetSoftShadow(bool on)
-{
-    RemoveEffect();
-    if (on)
-        MakeEffectBlock(TFX_SOFT_SHADOW);
-    UpdateExtent();
-}
-
-void CTextEffectRenderer::SetRelief(bool on)
-{
-    RemoveEffect();
-    if (on)
-        MakeEffectBlock(TFX_RELIEF);
-    UpdateExtent();
-}
-
-void CTextEffectRenderer::SetDropShadow(bool on)
-{
-    RemoveEffect();
-    if (on)
-        m_flags |= TFX_DROP_SHADOW;
-    UpdateExtent();
-}
+void CTextEffectRenderer::SetOutline(bool on) { SwitchEffect(TFX_OUTLINE, on); }
+void CTextEffectRenderer::SetSoftShadow(bool on) { SwitchEffect(TFX_SOFT_SHADOW, on); }
+void CTextEffectRenderer::SetRelief(bool on) { SwitchEffect(TFX_RELIEF, on); }
+void CTextEffectRenderer::SetDropShadow(bool on) { SwitchEffect(TFX_DROP_SHADOW, on); }
 
 void CTextEffectRenderer::SetBoxSize(SIZE size)
 {
@@ -311,17 +252,13 @@ void CTextEffectRenderer::SetBoxSize(SIZE size)
 
 void CTextEffectRenderer::Relayout()
 {
-    m_main->Rasterise();
-    if (m_effect)
-        m_effect->Rasterise();
+    OnBlocks([](CTextBlock& b) { b.Rasterise(); });
     UpdateExtent();
 }
 
 void CTextEffectRenderer::FreeBitmaps()
 {
-    m_main->FreeCoverage();
-    if (m_effect)
-        m_effect->FreeCoverage();
+    OnBlocks([](CTextBlock& b) { b.FreeCoverage(); });
 }
 
 void CTextEffectRenderer::SetQualityMode(bool on)

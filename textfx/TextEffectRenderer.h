@@ -95,7 +95,21 @@ private:
         SIZE effect;
     };
     static Distribution Distribute(const TextEffectSettings& settings, std::uint32_t effectClass, bool hasEffect, SIZE box);
-    void MakeEffectBlock(std::uint32_t effectClass);
+    void SwitchEffect(std::uint32_t effectClass, bool on);
+    template <typename F>
+    void OnBlocks(F&& f)
+    {
+        f(*m_main);
+        if (m_effect)
+            f(*m_effect);
+    }
+    // A change to both blocks that can change their boxes.
+    template <typename F>
+    void Relaid(F&& f)
+    {
+        OnBlocks(f);
+        UpdateExtent();
+    }
     POINT MainPlacement() const;
 
     void CompositeOutline(const BITMAPINFOHEADER* header, std::uint8_t* bits, int x, int y, int l, int t, int r, int b);
