@@ -10,6 +10,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "imaging/GvEffectText.h"
 #include "imaging/GvText.h"
@@ -72,15 +75,69 @@ bool IsOfType(int type, CGvLibBase* object)
     }
 }
 
-inline BYTE Mix(int d, int s, int a)
+// (d x (255 - a) + s x a) / 255, truncated; the multiply-shift is exact for
+// every value the sum can take (0..65025).
+inline BYTE Mix(unsigned d, unsigned s, unsigned a)
 {
-    return static_cast<BYTE>((d * (255 - a) + s * a) / 255);
+    return static_cast<BYTE>(((d * (255 - a) + s * a) * 0x8081u) >> 23);
+}
+
+// One canvas pixel mixed with a source pixel at weight a: blue and red share
+// one multiply, and the division by 255 is done in both halves at once (the
+// form (x + 1 + (x >> 8)) >> 8 is exact for 0..65025 and never carries over).
+inline void Put(BYTE* d, const BYTE* s, unsigned a)
+{
+    if (a == 255) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        return;
+    }
+    const unsigned na = 255 - a;
+    std::uint32_t rb = (s[0] | std::uint32_t(s[2]) << 16) * a + (d[0] | std::uint32_t(d[2]) << 16) * na;
+    std::uint32_t g = s[1] * a + d[1] * na;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00010001u) >> 8) & 0x00FF00FFu;
+    g = (g + (g >> 8) + 1) >> 8;
+    d[0] = static_cast<BYTE>(rb);
+    d[1] = static_cast<BYTE>(g);
+    d[2] = static_cast<BYTE>(rb >> 16);
+}
+
+inline std::uint64_t Load64(const BYTE* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Alpha bytes of eight 32-bit pixels: bit i of `zero` / `full` is set when
+// pixel i is transparent / opaque.
+// True when all eight 32-bit pixels at s are transparent.
+inline bool Transparent8(const BYTE* s)
+{
+#ifdef __SSE2__
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i both = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(both, alpha), _mm_setzero_si128())) == 0xFFFF;
+#else
+    return ((Load64(s) | Load64(s + 8) | Load64(s + 16) | Load64(s + 24)) & 0xFF000000FF000000ull) == 0;
+#endif
+}
+
+// True when all eight are opaque.
+inline bool Opaque8(const BYTE* s)
+{
+    return (s[3] & s[7] & s[11] & s[15] & s[19] & s[23] & s[27] & s[31]) == 0xFF;
 }
 
 // One run of canvas pixels from a 24- or 32-bit source row, with the alpha
-// limited by a mask row (when given) or by a constant.
+// limited by a mask row (when given) or by a constant. Cards are mostly made of
+// layers that are transparent almost everywhere (drawing, decoration, texts),
+// so the pixels go eight at a time: transparent groups are skipped, opaque
+// ones copied, and only mixed groups are blended pixel by pixel.
 void ComposeRun(BYTE* d, const BYTE* s, int sourceBytes, const BYTE* maskRow, int limit, int n)
 {
+    if (n <= 0)
+        return;
     if (sourceBytes == 3) {
         if (!maskRow) {
             if (limit <= 0)
@@ -90,42 +147,53 @@ void ComposeRun(BYTE* d, const BYTE* s, int sourceBytes, const BYTE* maskRow, in
                 return;
             }
             for (int i = 0; i < 3 * n; ++i)
-                d[i] = Mix(d[i], s[i], limit);
+                d[i] = Mix(d[i], s[i], static_cast<unsigned>(limit));
             return;
         }
-        for (int i = 0; i < n; ++i, d += 3, s += 3) {
-            const int a = maskRow[i];
-            if (a == 0)
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t m = Load64(maskRow + i);
+            if (m == 0)
                 continue;
-            if (a == 255) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            if (m == ~std::uint64_t(0)) {
+                std::memcpy(d + 3 * i, s + 3 * i, 24);
                 continue;
             }
-            d[0] = Mix(d[0], s[0], a);
-            d[1] = Mix(d[1], s[1], a);
-            d[2] = Mix(d[2], s[2], a);
+            for (int k = i; k < i + 8; ++k)
+                if (const unsigned a = maskRow[k])
+                    Put(d + 3 * k, s + 3 * k, a);
         }
+        for (; i < n; ++i)
+            if (const unsigned a = maskRow[i])
+                Put(d + 3 * i, s + 3 * i, a);
         return;
     }
     if (!maskRow && limit <= 0)
         return;
-    for (int i = 0; i < n; ++i, d += 3, s += 4) {
-        int a = s[3];
-        if (a == 0)
-            continue;
-        const int v = maskRow ? maskRow[i] : limit;
+    const unsigned cap = maskRow ? 255u : static_cast<unsigned>(limit);
+    auto one = [&](int k) {
+        unsigned a = s[4 * k + 3];
+        const unsigned v = maskRow ? maskRow[k] : cap;
         if (v < a)
             a = v;
-        if (a == 0)
+        if (a)
+            Put(d + 3 * k, s + 4 * k, a);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const BYTE* group = s + 4 * i;
+        if (Transparent8(group))
             continue;
-        if (a == 255) {
-            d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        if (!maskRow && cap == 255 && Opaque8(group)) {
+            for (int k = i; k < i + 8; ++k)
+                d[3 * k] = s[4 * k], d[3 * k + 1] = s[4 * k + 1], d[3 * k + 2] = s[4 * k + 2];
             continue;
         }
-        d[0] = Mix(d[0], s[0], a);
-        d[1] = Mix(d[1], s[1], a);
-        d[2] = Mix(d[2], s[2], a);
+        for (int k = i; k < i + 8; ++k)
+            one(k);
     }
+    for (; i < n; ++i)
+        one(i);
 }
 }  // namespace
 

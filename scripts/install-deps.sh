@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-ipafont-mincho
   lomiri-wallpapers-16.04
   libjpeg-turbo-progs
+  libpixman-1-dev
 )
 
 missing=()
