@@ -4,17 +4,20 @@
 // meanwhile shows up on the next try.
 #include "app/DriveDialog.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
 #include <QStorageInfo>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "app/CardPaths.h"
 #include "app/Messages.h"
 #include "app/layouts/FrameworkArt.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Paths.h"
+#include "platform/window/DCs.h"
 
 namespace {
 
@@ -47,6 +50,98 @@ bool IsRemovableMount(const QString& root)
 }
 
 }  // namespace
+
+// The drop-down list of places: a field showing the chosen entry; a click opens
+// the entries as a pop-up menu, and choosing one is the list's close-up.
+class CPlaceList : public CWnd {
+public:
+    CPlaceList(std::vector<std::string> labels, std::function<void()> closeUp)
+        : m_labels(std::move(labels))
+        , m_closeUp(std::move(closeUp))
+    {
+    }
+
+    int GetCurSel() const { return m_current; }
+    void SetCurSel(int index)
+    {
+        m_current = index >= 0 && index < static_cast<int>(m_labels.size()) ? index : -1;
+        Invalidate();
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_LBUTTONDOWN:
+            DropDown();
+            return 0;
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+
+private:
+    static QFont ListFont()
+    {
+        QFont font(QStringLiteral("IPAPGothic"));
+        font.setPixelSize(12);
+        return font;
+    }
+
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        QPainter* p = dc.GetPainter();
+        RECT r;
+        GetClientRect(&r);
+        const QRect box(0, 0, r.right, r.bottom);
+        p->fillRect(box, Qt::white);
+        p->setPen(QColor(0x50, 0x60, 0x78));
+        p->drawRect(box.adjusted(0, 0, -1, -1));
+        const QRect arrow(box.right() - 17, 1, 17, box.height() - 2);
+        p->fillRect(arrow, QColor(0xE4, 0xEA, 0xF2));
+        p->setBrush(QColor(0x10, 0x20, 0x40));
+        p->setPen(Qt::NoPen);
+        const QPoint c = arrow.center();
+        const QPoint tip[3] = { QPoint(c.x() - 4, c.y() - 2), QPoint(c.x() + 4, c.y() - 2), QPoint(c.x(), c.y() + 3) };
+        p->drawPolygon(tip, 3);
+        if (m_current >= 0) {
+            p->setPen(Qt::black);
+            p->setFont(ListFont());
+            p->drawText(box.adjusted(4, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                        QString::fromStdString(m_labels[static_cast<size_t>(m_current)]));
+        }
+    }
+
+    void DropDown()
+    {
+        QWidget* field = GetSafeWidget();
+        if (!field || m_labels.empty())
+            return;
+        // A pop-up of its own, not a child of the dialog's window.
+        QMenu menu;
+        menu.setFont(ListFont());
+        for (size_t i = 0; i < m_labels.size(); ++i) {
+            QAction* action = menu.addAction(QString::fromStdString(m_labels[i]));
+            action->setCheckable(true);
+            action->setChecked(static_cast<int>(i) == m_current);
+            action->setData(static_cast<int>(i));
+        }
+        menu.setMinimumWidth(field->width());
+        QAction* chosen = menu.exec(field->mapToGlobal(QPoint(0, field->height())));
+        if (!chosen)
+            return;
+        SetCurSel(chosen->data().toInt());
+        if (m_closeUp)
+            m_closeUp();
+    }
+
+    std::vector<std::string> m_labels;
+    std::function<void()> m_closeUp;
+    int m_current { -1 };
+};
 
 void SetExtraDiscPlacesForTesting(std::vector<std::string> paths)
 {
@@ -121,21 +216,13 @@ void CDriveDialog::CreateControls()
     m_cancel.CreateFromStrip(this, kCancelId, BTN_FLAG_STANDARD, kCancelAt, picture.GetPackedDib(), kCancelStrip, 2);
 
     m_places = ListDiscPlaces();
-    m_list = new QComboBox(GetSafeWidget());
-    QFont font(QStringLiteral("IPAPGothic"));
-    font.setPointSize(9);
-    m_list->setFont(font);
-    m_list->setObjectName(QStringLiteral("places"));
+    std::vector<std::string> labels;
     for (const DiscPlace& place : m_places)
-        m_list->addItem(QString::fromStdString(place.label));
-    m_list->setCurrentIndex(-1);
-    const int fieldHeight = 24 - 2 * GetSystemMetrics(SM_CYDLGFRAME);
-    m_list->setGeometry(kListRect.left, kListRect.top, kListRect.right - kListRect.left,
-                        fieldHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME));
-    m_list->setMaxVisibleItems(std::max(1, (kListRect.bottom - kListRect.top) / 18));
-    m_list->view()->setMinimumWidth(m_list->view()->sizeHintForColumn(0) + 24);
-    QObject::connect(m_list, &QComboBox::activated, m_list, [this](int) { OnDriveCloseUp(); });
-    m_list->show();
+        labels.push_back(place.label);
+    m_list = std::make_unique<CPlaceList>(std::move(labels), [this] { OnDriveCloseUp(); });
+    // The selection field (24 - 2 x the dialog frame) with its own frame: 24 pixels.
+    m_list->CreateEx(0, 0, "", WS_CHILD | WS_VISIBLE, kListRect.left, kListRect.top, kListRect.right - kListRect.left,
+                     24, this);
     SetTimer(kSelectTimer, 100);
 }
 
@@ -144,6 +231,8 @@ void CDriveDialog::OnTimer(UINT_PTR id)
     if (id != kSelectTimer)
         return;
     KillTimer(kSelectTimer);
+    if (m_chosen)
+        return;
     m_drive = SplitRoot(DataPaths().GetCdRootInUse(), m_places).place;
     int found = -1;
     for (size_t i = 0; i < m_places.size(); ++i) {
@@ -151,26 +240,28 @@ void CDriveDialog::OnTimer(UINT_PTR id)
             found = static_cast<int>(i);
     }
     if (m_list)
-        m_list->setCurrentIndex(found);
+        m_list->SetCurSel(found);
 }
 
 void CDriveDialog::OnDriveCloseUp()
 {
     const int index = SelectedPlace();
-    if (index >= 0 && index < static_cast<int>(m_places.size()))
+    if (index >= 0 && index < static_cast<int>(m_places.size())) {
         m_drive = m_places[static_cast<size_t>(index)].path;
+        m_chosen = true;
+    }
 }
 
 int CDriveDialog::SelectedPlace() const
 {
-    return m_list ? m_list->currentIndex() : -1;
+    return m_list ? m_list->GetCurSel() : -1;
 }
 
 void CDriveDialog::ChoosePlaceForTesting(int index)
 {
     if (!m_list)
         return;
-    m_list->setCurrentIndex(index);
+    m_list->SetCurSel(index);
     OnDriveCloseUp();
 }
 

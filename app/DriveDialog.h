@@ -4,13 +4,14 @@
 // with the folder part of the root kept; Cancel (labelled Quit) ends the program.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/PictureButton.h"
 #include "app/ScreenDialog.h"
 
-class QComboBox;
+class CPlaceList;
 
 struct DiscPlace {
     std::string path;    // ending in '/'
@@ -55,7 +56,8 @@ protected:
 private:
     std::string m_drive;
     std::vector<DiscPlace> m_places;
-    QComboBox* m_list { nullptr };  // owned by the dialog's widget
+    std::unique_ptr<CPlaceList> m_list;
+    bool m_chosen { false };        // the user picked an entry before the preselection ran
     CPictureButton m_ok;
     CPictureButton m_cancel;
 };

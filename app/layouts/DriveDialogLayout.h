@@ -14,11 +14,10 @@ constexpr POINT kOkAt { 97, 215 };
 constexpr POINT kCancelAt { 253, 215 };
 constexpr RECT kOkStrip = MakeRect(0, 281, 100, 26);
 constexpr RECT kCancelStrip = MakeRect(100, 281, 100, 26);
-// The list's selection field; its drop-down part reaches down to 305. Places
-// are folder paths here rather than drive letters, so the field is wider than
-// a drive letter needs.
+// The list of places: its selection field at the top; the list drops down
+// below it. Places are folder paths here rather than drive letters, so the
+// field is wider than a drive letter needs.
 constexpr RECT kListRect { 128, 155, 308, 305 };
-constexpr int kListControlId = 1;
 
 constexpr PictureCut kCuts[] = {
     { DataFolder::Minimum, kPicture, kFace },
