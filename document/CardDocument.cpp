@@ -167,17 +167,17 @@ void CCardDocument::DeleteCardWindow()
 
 // ---- full-resolution photos ----
 
-namespace {
+BYTE CCardDocument::NeedsHalving(const CGvDib24* photo)
+{
+    return (photo->GetWidth() > kScreenCopyMaxWidth || photo->GetHeight() > kScreenCopyMaxHeight) ? 1 : 0;
+}
 
-// A nearest-neighbour screen copy of `photo`: half size when it is wider than
-// 640 or higher than 480 (never below one pixel).
-CGvDib24* MakeScreenCopy(CGvDib24* photo, BYTE* halved)
+CGvDib24* CCardDocument::MakeScreenCopy(CGvDib24* photo, BYTE halved)
 {
     int w = photo->GetWidth();
     int h = photo->GetHeight();
-    *halved = (w > kScreenCopyMaxWidth || h > kScreenCopyMaxHeight) ? 1 : 0;
-    if (*halved) {
-        w = std::max(1, w / 2);
+    if (halved) {
+        w = std::max(1, w / 2);  // a photo one pixel high stays one pixel high
         h = std::max(1, h / 2);
     }
     auto* copy = new CGvDib24;
@@ -187,8 +187,6 @@ CGvDib24* MakeScreenCopy(CGvDib24* photo, BYTE* halved)
     }
     return copy;
 }
-
-}  // namespace
 
 CGvDib24* CCardDocument::SetFullPhoto(PackedDib* dib, int row)
 {
@@ -204,8 +202,8 @@ CGvDib24* CCardDocument::SetFullPhoto(PackedDib* dib, int row)
         delete photo;
         return nullptr;
     }
-    BYTE halved = 0;
-    CGvDib24* screen = MakeScreenCopy(photo, &halved);
+    const BYTE halved = NeedsHalving(photo);
+    CGvDib24* screen = MakeScreenCopy(photo, halved);
     if (screen == nullptr) {
         delete photo;
         return nullptr;
@@ -254,17 +252,9 @@ CGvDib24* CCardDocument::BuildScreenCopy(int row) const
     if (index < 0 || m_fullPhoto[index] == nullptr)
         return nullptr;
     CGvDib24* photo = m_fullPhoto[index];
-    int w = photo->GetWidth();
-    int h = photo->GetHeight();
-    if (m_halved[index]) {
-        w = std::max(1, w / 2);
-        h = std::max(1, h / 2);
-    }
-    auto* copy = new CGvDib24;
-    if (!copy->CreateScaled(photo, w, h)) {
-        delete copy;
+    CGvDib24* copy = MakeScreenCopy(photo, m_halved[index]);
+    if (copy == nullptr)
         return nullptr;
-    }
     ApplyPhotoEffects(copy, m_effects[index]);
     CGvRect crop;
     if (CGvDib24* current = GetScreenCopy(row)) {

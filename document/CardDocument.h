@@ -267,6 +267,11 @@ protected:
 
     // Index 0 for row 1, 1 for row 4, -1 otherwise.
     static int PhotoIndex(int row);
+    // 1 when a photo of this size is shown at half size.
+    static BYTE NeedsHalving(const CGvDib24* photo);
+    // A nearest-neighbour copy of the photo, at half size when `halved`
+    // (never below one pixel); null when it cannot be made.
+    static CGvDib24* MakeScreenCopy(CGvDib24* photo, BYTE halved);
     // Creates the layer window for the orientation at its origin in the host
     // (landscape 440 x 264, portrait 264 x 440) and sets the landscape flag and
     // canvas size. Any previous window is deleted first.
@@ -304,6 +309,14 @@ protected:
     CGvText* PlainTextOf(int row) const;
     // After a change of a text row: dirty, partial redraw, select with frame.
     void TextRowChanged(int row);
+    // A change of the row's text of that kind, then TextRowChanged; false
+    // when the row holds none.
+    template <typename Change>
+    bool EditEffectText(int row, Change change);
+    template <typename Change>
+    bool EditPlainText(int row, Change change);
+    // Deletes a text row, redraws and selects the (now empty) row; true.
+    bool RemoveTextRow(int row);
     // The drawing row's picture when drawing operations may run, else null.
     CGvDib32* DrawingPicture() const;
     void ApplyPenShape();

@@ -277,14 +277,9 @@ int CCardDocument::RestorePhoto(int slot)
         restored.photo = new CGvDib24;
         if (!restored.photo->Attach(block, 1))
             return CARD_ERR_PICTURE;
-        restored.screen = new CGvDib24;
-        int w = restored.photo->GetWidth(), h = restored.photo->GetHeight();
-        restored.halved = (w > kScreenCopyMaxWidth || h > kScreenCopyMaxHeight) ? 1 : 0;
-        if (restored.halved) {
-            w = std::max(1, w / 2);
-            h = std::max(1, h / 2);
-        }
-        if (!restored.screen->CreateScaled(restored.photo, w, h))
+        restored.halved = NeedsHalving(restored.photo);
+        restored.screen = MakeScreenCopy(restored.photo, restored.halved);
+        if (restored.screen == nullptr)
             return CARD_ERR_PICTURE;
     }
     const struct {

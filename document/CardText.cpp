@@ -82,168 +82,53 @@ void CCardDocument::TextRowChanged(int row)
     SelectRow(row, 1);
 }
 
-// ---- effect texts ----
+// ---- shared by both kinds ----
 
-bool CCardDocument::SetEffectText(int row, const char* text, int charset, const char* face)
-{
-    if (!m_layerWindow || !IsEffectTextRow(row))
-        return false;
-    CGvLayerCanvas& canvas = m_layerWindow->canvas;
-    if (text == nullptr || text[0] == '\0') {
-        canvas.DeleteLayer(row);
-        Redraw(0);
-        SelectRow(row, 1);
-        return true;
-    }
-    if (CGvEffectText* existing = EffectTextOf(row)) {
-        char copy[CARD_TEXT_BYTES];
-        CopyText(copy, sizeof copy, text, existing->GetCharset());
-        existing->SetText(copy);
-        TextRowChanged(row);
-        return true;
-    }
-    const TextBox box = DefaultTextBox(m_canvasWidth, m_canvasHeight);
-    CGvEffectTextStyle style;
-    CopyText(style.text, sizeof style.text, text, charset);
-    CopyText(style.face, sizeof style.face, face != nullptr ? face : style.face, charset);
-    style.charset = charset;
-    style.boxWidth = box.width;
-    style.boxHeight = box.height;
-    auto* effectText = new CGvEffectText;
-    effectText->SetStyle(style);
-    effectText->Relayout();
-    canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, box.x, box.y, box.width, box.height, effectText);
-    TextRowChanged(row);
-    return true;
-}
+namespace {
 
-void CCardDocument::RemoveEffectText(int row)
-{
-    if (!m_layerWindow || !IsEffectTextRow(row))
-        return;
-    m_layerWindow->canvas.DeleteLayer(row);
-    Redraw(0);
-    SelectRow(row, 1);
-}
-
-bool CCardDocument::SetEffectTextString(int row, const char* text)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr || text == nullptr)
-        return false;
-    char copy[CARD_TEXT_BYTES];
-    CopyText(copy, sizeof copy, text, effectText->GetCharset());
-    effectText->SetText(copy);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextFont(int row, int charset, const char* face)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr || face == nullptr)
-        return false;
-    char copy[CARD_FACE_BYTES];
-    CopyText(copy, sizeof copy, face, charset);
-    effectText->SetFont(charset, copy);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextColours(int row, COLORREF textColour, COLORREF edgeColour)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
-        return false;
-    effectText->SetTextColour(textColour);
-    effectText->SetEffectColour(edgeColour);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextBold(int row, BYTE bold)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
-        return false;
-    effectText->SetBold(bold);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextItalic(int row, BYTE italic)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
-        return false;
-    effectText->SetItalic(italic);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextEdge(int row, int edge)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr || edge < 0 || edge > 3)
-        return false;
-    effectText->SetEdgeEffect(edge);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::SetEffectTextShape(int row, int shape)
-{
-    CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr || shape < 0 || shape > 8)
-        return false;
-    effectText->SetShapeEffect(shape);
-    TextRowChanged(row);
-    return true;
-}
-
-bool CCardDocument::GetEffectTextString(int row, char* buffer, int bufferSize) const
+template <typename Text>
+bool ReadString(const Text* text, char* buffer, int bufferSize)
 {
     if (buffer != nullptr && bufferSize > 0)
         buffer[0] = '\0';
-    const CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
+    if (text == nullptr)
         return false;
-    CopyText(buffer, bufferSize, effectText->GetText(), effectText->GetCharset());
+    CopyText(buffer, bufferSize, text->GetText(), text->GetCharset());
     return true;
 }
 
-bool CCardDocument::GetEffectTextFont(int row, int* charset, char* face, int faceSize) const
+template <typename Text>
+bool ReadFont(const Text* text, int* charset, char* face, int faceSize)
 {
     if (charset != nullptr)
         *charset = 0;
     if (face != nullptr && faceSize > 0)
         face[0] = '\0';
-    const CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
+    if (text == nullptr)
         return false;
     if (charset != nullptr)
-        *charset = effectText->GetCharset();
-    CopyText(face, faceSize, effectText->GetFace(), effectText->GetCharset());
+        *charset = text->GetCharset();
+    CopyText(face, faceSize, text->GetFace(), text->GetCharset());
     return true;
 }
 
-bool CCardDocument::GetEffectTextColours(int row, COLORREF* textColour, COLORREF* edgeColour) const
+// The two colours of a text, each through `convert` on the way out.
+template <typename Text, typename Convert>
+bool ReadColours(const Text* text, COLORREF* first, COLORREF* second, std::uint32_t (Text::*getFirst)() const,
+                 std::uint32_t (Text::*getSecond)() const, Convert convert)
 {
-    if (textColour != nullptr)
-        *textColour = 0;
-    if (edgeColour != nullptr)
-        *edgeColour = 0;
-    const CGvEffectText* effectText = EffectTextOf(row);
-    if (effectText == nullptr)
+    if (first != nullptr)
+        *first = 0;
+    if (second != nullptr)
+        *second = 0;
+    if (text == nullptr)
         return false;
-    if (textColour != nullptr)
-        *textColour = effectText->GetTextColour();
-    if (edgeColour != nullptr)
-        *edgeColour = effectText->GetEffectColour();
+    if (first != nullptr)
+        *first = convert((text->*getFirst)());
+    if (second != nullptr)
+        *second = convert((text->*getSecond)());
     return true;
 }
-
-namespace {
 
 template <typename T, typename Object, typename Getter>
 bool ReadField(Object* object, T* out, Getter getter)
@@ -257,7 +142,142 @@ bool ReadField(Object* object, T* out, Getter getter)
     return true;
 }
 
+std::uint32_t AsStored(std::uint32_t colour) { return colour; }
+
 }  // namespace
+
+template <typename Change>
+bool CCardDocument::EditEffectText(int row, Change change)
+{
+    CGvEffectText* text = EffectTextOf(row);
+    if (text == nullptr)
+        return false;
+    change(*text);
+    TextRowChanged(row);
+    return true;
+}
+
+// Every change of a plain text is followed by its rendering.
+template <typename Change>
+bool CCardDocument::EditPlainText(int row, Change change)
+{
+    CGvText* text = PlainTextOf(row);
+    if (text == nullptr)
+        return false;
+    change(*text);
+    text->Render();
+    TextRowChanged(row);
+    return true;
+}
+
+bool CCardDocument::RemoveTextRow(int row)
+{
+    m_layerWindow->canvas.DeleteLayer(row);
+    Redraw(0);
+    SelectRow(row, 1);
+    return true;
+}
+
+// ---- effect texts ----
+
+bool CCardDocument::SetEffectText(int row, const char* text, int charset, const char* face)
+{
+    if (!m_layerWindow || !IsEffectTextRow(row))
+        return false;
+    if (text == nullptr || text[0] == '\0')
+        return RemoveTextRow(row);
+    if (EffectTextOf(row) != nullptr)
+        return SetEffectTextString(row, text);
+    const TextBox box = DefaultTextBox(m_canvasWidth, m_canvasHeight);
+    CGvEffectTextStyle style;
+    CopyText(style.text, sizeof style.text, text, charset);
+    CopyText(style.face, sizeof style.face, face != nullptr ? face : style.face, charset);
+    style.charset = charset;
+    style.boxWidth = box.width;
+    style.boxHeight = box.height;
+    auto* effectText = new CGvEffectText;
+    effectText->SetStyle(style);
+    effectText->Relayout();
+    m_layerWindow->canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, box.x, box.y, box.width, box.height, effectText);
+    TextRowChanged(row);
+    return true;
+}
+
+void CCardDocument::RemoveEffectText(int row)
+{
+    if (m_layerWindow && IsEffectTextRow(row))
+        RemoveTextRow(row);
+}
+
+bool CCardDocument::SetEffectTextString(int row, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    return EditEffectText(row, [&](CGvEffectText& t) {
+        char copy[CARD_TEXT_BYTES];
+        CopyText(copy, sizeof copy, text, t.GetCharset());
+        t.SetText(copy);
+    });
+}
+
+bool CCardDocument::SetEffectTextFont(int row, int charset, const char* face)
+{
+    if (face == nullptr)
+        return false;
+    return EditEffectText(row, [&](CGvEffectText& t) {
+        char copy[CARD_FACE_BYTES];
+        CopyText(copy, sizeof copy, face, charset);
+        t.SetFont(charset, copy);
+    });
+}
+
+bool CCardDocument::SetEffectTextColours(int row, COLORREF textColour, COLORREF edgeColour)
+{
+    return EditEffectText(row, [&](CGvEffectText& t) {
+        t.SetTextColour(textColour);
+        t.SetEffectColour(edgeColour);
+    });
+}
+
+bool CCardDocument::SetEffectTextBold(int row, BYTE bold)
+{
+    return EditEffectText(row, [&](CGvEffectText& t) { t.SetBold(bold); });
+}
+
+bool CCardDocument::SetEffectTextItalic(int row, BYTE italic)
+{
+    return EditEffectText(row, [&](CGvEffectText& t) { t.SetItalic(italic); });
+}
+
+bool CCardDocument::SetEffectTextEdge(int row, int edge)
+{
+    if (edge < 0 || edge > 3)
+        return false;
+    return EditEffectText(row, [&](CGvEffectText& t) { t.SetEdgeEffect(edge); });
+}
+
+bool CCardDocument::SetEffectTextShape(int row, int shape)
+{
+    if (shape < 0 || shape > 8)
+        return false;
+    return EditEffectText(row, [&](CGvEffectText& t) { t.SetShapeEffect(shape); });
+}
+
+bool CCardDocument::GetEffectTextString(int row, char* buffer, int bufferSize) const
+{
+    return ReadString(EffectTextOf(row), buffer, bufferSize);
+}
+
+bool CCardDocument::GetEffectTextFont(int row, int* charset, char* face, int faceSize) const
+{
+    return ReadFont(EffectTextOf(row), charset, face, faceSize);
+}
+
+bool CCardDocument::GetEffectTextColours(int row, COLORREF* textColour, COLORREF* edgeColour) const
+{
+    return ReadColours(EffectTextOf(row), textColour, edgeColour, &CGvEffectText::GetTextColour,
+                       &CGvEffectText::GetEffectColour, AsStored);
+}
 
 bool CCardDocument::GetEffectTextBold(int row, BYTE* bold) const
 {
@@ -281,40 +301,14 @@ bool CCardDocument::GetEffectTextShape(int row, int* shape) const
 
 // ---- plain texts ----
 
-namespace {
-
-// Every change of a plain text is followed by its rendering.
-template <typename Change>
-bool ChangePlainText(CGvText* text, Change change)
-{
-    if (text == nullptr)
-        return false;
-    change(*text);
-    text->Render();
-    return true;
-}
-
-}  // namespace
-
 bool CCardDocument::SetPlainText(int row, const char* text, int charset, const char* face)
 {
     if (!m_layerWindow || !IsPlainTextRow(row))
         return false;
-    CGvLayerCanvas& canvas = m_layerWindow->canvas;
-    if (text == nullptr || text[0] == '\0') {
-        canvas.DeleteLayer(row);
-        Redraw(0);
-        SelectRow(row, 1);
-        return true;
-    }
-    if (CGvText* existing = PlainTextOf(row)) {
-        char copy[CARD_TEXT_BYTES];
-        CopyText(copy, sizeof copy, text, existing->GetCharset());
-        existing->SetText(copy);
-        existing->Render();
-        TextRowChanged(row);
-        return true;
-    }
+    if (text == nullptr || text[0] == '\0')
+        return RemoveTextRow(row);
+    if (PlainTextOf(row) != nullptr)
+        return SetPlainTextString(row, text);
     const TextBox box = DefaultTextBox(m_canvasWidth, m_canvasHeight);
     CGvTextStyle style;
     CopyText(style.text, sizeof style.text, text, charset);
@@ -326,123 +320,76 @@ bool CCardDocument::SetPlainText(int row, const char* text, int charset, const c
     auto* plain = new CGvText;
     plain->SetStyle(style);
     plain->Render();
-    canvas.SetLayer(row, GV_LAYER_TEXT, box.x, box.y, box.width, box.height, plain);
+    m_layerWindow->canvas.SetLayer(row, GV_LAYER_TEXT, box.x, box.y, box.width, box.height, plain);
     TextRowChanged(row);
     return true;
 }
 
 void CCardDocument::RemovePlainText(int row)
 {
-    if (!m_layerWindow || !IsPlainTextRow(row))
-        return;
-    m_layerWindow->canvas.DeleteLayer(row);
-    Redraw(0);
-    SelectRow(row, 1);
+    if (m_layerWindow && IsPlainTextRow(row))
+        RemoveTextRow(row);
 }
 
 bool CCardDocument::SetPlainTextString(int row, const char* text)
 {
     if (text == nullptr)
         return false;
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) {
+    return EditPlainText(row, [&](CGvText& t) {
         char copy[CARD_TEXT_BYTES];
         CopyText(copy, sizeof copy, text, t.GetCharset());
         t.SetText(copy);
     });
-    if (done)
-        TextRowChanged(row);
-    return done;
 }
 
 bool CCardDocument::SetPlainTextFont(int row, int charset, const char* face)
 {
     if (face == nullptr)
         return false;
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) {
+    return EditPlainText(row, [&](CGvText& t) {
         char copy[CARD_FACE_BYTES];
         CopyText(copy, sizeof copy, face, charset);
         t.SetFont(charset, copy);
     });
-    if (done)
-        TextRowChanged(row);
-    return done;
 }
 
 bool CCardDocument::SetPlainTextColours(int row, COLORREF textColour, COLORREF shadowColour)
 {
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) {
+    return EditPlainText(row, [&](CGvText& t) {
         t.SetTextColour(SwapRedBlue(textColour));
         t.SetShadowColour(SwapRedBlue(shadowColour));
     });
-    if (done)
-        TextRowChanged(row);
-    return done;
 }
 
 bool CCardDocument::SetPlainTextBold(int row, BYTE bold)
 {
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) { t.SetBold(bold); });
-    if (done)
-        TextRowChanged(row);
-    return done;
+    return EditPlainText(row, [&](CGvText& t) { t.SetBold(bold); });
 }
 
 bool CCardDocument::SetPlainTextItalic(int row, BYTE italic)
 {
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) { t.SetItalic(italic); });
-    if (done)
-        TextRowChanged(row);
-    return done;
+    return EditPlainText(row, [&](CGvText& t) { t.SetItalic(italic); });
 }
 
 bool CCardDocument::SetPlainTextShadow(int row, BYTE shadow)
 {
-    const bool done = ChangePlainText(PlainTextOf(row), [&](CGvText& t) { t.SetShadow(shadow); });
-    if (done)
-        TextRowChanged(row);
-    return done;
+    return EditPlainText(row, [&](CGvText& t) { t.SetShadow(shadow); });
 }
 
 bool CCardDocument::GetPlainTextString(int row, char* buffer, int bufferSize) const
 {
-    if (buffer != nullptr && bufferSize > 0)
-        buffer[0] = '\0';
-    const CGvText* text = PlainTextOf(row);
-    if (text == nullptr)
-        return false;
-    CopyText(buffer, bufferSize, text->GetText(), text->GetCharset());
-    return true;
+    return ReadString(PlainTextOf(row), buffer, bufferSize);
 }
 
 bool CCardDocument::GetPlainTextFont(int row, int* charset, char* face, int faceSize) const
 {
-    if (charset != nullptr)
-        *charset = 0;
-    if (face != nullptr && faceSize > 0)
-        face[0] = '\0';
-    const CGvText* text = PlainTextOf(row);
-    if (text == nullptr)
-        return false;
-    if (charset != nullptr)
-        *charset = text->GetCharset();
-    CopyText(face, faceSize, text->GetFace(), text->GetCharset());
-    return true;
+    return ReadFont(PlainTextOf(row), charset, face, faceSize);
 }
 
 bool CCardDocument::GetPlainTextColours(int row, COLORREF* textColour, COLORREF* shadowColour) const
 {
-    if (textColour != nullptr)
-        *textColour = 0;
-    if (shadowColour != nullptr)
-        *shadowColour = 0;
-    const CGvText* text = PlainTextOf(row);
-    if (text == nullptr)
-        return false;
-    if (textColour != nullptr)
-        *textColour = SwapRedBlue(text->GetTextColour());
-    if (shadowColour != nullptr)
-        *shadowColour = SwapRedBlue(text->GetShadowColour());
-    return true;
+    return ReadColours(PlainTextOf(row), textColour, shadowColour, &CGvText::GetTextColour,
+                       &CGvText::GetShadowColour, SwapRedBlue);
 }
 
 bool CCardDocument::GetPlainTextBold(int row, BYTE* bold) const

@@ -209,16 +209,12 @@ void CSavedCardCatalog::GetFilePath(int index, char* buffer, int bufferSize) con
     CopyOut(m_saveFolder + entry.name + entry.extension, buffer, bufferSize);
 }
 
-namespace {
-
-// Reads card `path` through a reader of its own; false when the file has gone
-// or is no longer a saved card.
-bool ReadCard(CSavedCardFile& card, const std::string& path)
+bool CSavedCardCatalog::ReadCard(int index, CSavedCardFile& card) const
 {
-    return !path.empty() && card.Read(path.c_str()) && card.HasMagic();
+    char path[kCataloguePathBytes];
+    GetFilePath(index, path);
+    return path[0] != '\0' && card.Read(path) && card.HasMagic();
 }
-
-}  // namespace
 
 PackedDib* CSavedCardCatalog::LoadInfo(int index, int* orientation, char* title, int* year, int* month, int* day,
                                        int titleSize)
@@ -233,10 +229,8 @@ PackedDib* CSavedCardCatalog::LoadInfo(int index, int* orientation, char* title,
         *day = 0;
     if (title != nullptr && titleSize > 0)
         title[0] = '\0';
-    char path[kCataloguePathBytes];
-    GetFilePath(index, path);
     CSavedCardFile card;
-    if (!ReadCard(card, path))
+    if (!ReadCard(index, card))
         return nullptr;
     const SavedCardHeader& header = card.GetHeader();
     if (orientation != nullptr)
@@ -254,20 +248,16 @@ PackedDib* CSavedCardCatalog::LoadInfo(int index, int* orientation, char* title,
 
 PackedDib* CSavedCardCatalog::LoadPreview(int index)
 {
-    char path[kCataloguePathBytes];
-    GetFilePath(index, path);
     CSavedCardFile card;
-    if (!ReadCard(card, path))
+    if (!ReadCard(index, card))
         return nullptr;
     return card.LoadPicture(card.GetPreviewRecord());
 }
 
 PackedDib* CSavedCardCatalog::LoadSlotThumbnail(int index)
 {
-    char path[kCataloguePathBytes];
-    GetFilePath(index, path);
     CSavedCardFile card;
-    if (!ReadCard(card, path))
+    if (!ReadCard(index, card))
         return nullptr;
     PackedDib* block = card.LoadPicture(card.GetThumbnailRecord());
     if (block == nullptr)

@@ -13,6 +13,8 @@
 #include "imaging/PackedDib.h"
 #include "platform/core/wintypes.h"
 
+class CSavedCardFile;
+
 constexpr int kCatalogueMaxEntries = 1024;  // further matching files are not listed
 constexpr int kCataloguePathBytes = 260;
 constexpr int kCardTitleBytes = 1024;
@@ -90,5 +92,9 @@ public:
     PackedDib* LoadSlotThumbnail(int index);
 
 private:
+    // Card i through a reader of its own; false when the file has gone or is
+    // no longer a saved card.
+    bool ReadCard(int index, CSavedCardFile& card) const;
+
     std::string m_saveFolder;
 };
