@@ -17,6 +17,7 @@
 #include "imaging/GvDibMask.h"
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
+#include "platform/system/Paths.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ constexpr Box kClipBoxPortrait[3] = { { 132, 220, 132, 220 }, { 142, 230, 132, 2
 bool IsPhotoSlot(int slot) { return slot == CARD_ROW_PHOTO1 || slot == CARD_ROW_PHOTO2; }
 bool IsClipRow(int row) { return row >= CARD_ROW_CLIP1 && row <= CARD_ROW_CLIP3; }
 int OtherPhotoRow(int row) { return row == CARD_ROW_PHOTO1 ? CARD_ROW_PHOTO2 : CARD_ROW_PHOTO1; }
+
+// A picture named by the screens from the settings: either separator, any case.
+bool LoadPictureFile(CGvDib32& picture, const char* path)
+{
+    const std::string resolved = ResolvePathNoCase(ToNativeSeparators(path));
+    return picture.Load(resolved.c_str()) && !picture.IsEmptyImage();
+}
 
 // The crop of a photo turned with it, by the mapping the canvas applies to a
 // layer's view rectangle (W and H are the turned picture's size).
@@ -346,7 +354,7 @@ bool CCardDocument::SetClip(int row, const char* path)
     if (!m_layerWindow || !IsClipRow(row) || path == nullptr)
         return false;
     auto* clip = new CGvDib32;
-    if (!clip->Load(path) || clip->IsEmptyImage()) {
+    if (!LoadPictureFile(*clip, path)) {
         delete clip;
         return false;
     }
@@ -401,7 +409,7 @@ bool CCardDocument::SetDesignFrame(const char* path)
     if (!m_layerWindow || path == nullptr)
         return false;
     auto* frame = new CGvDib32;
-    if (!frame->Load(path) || frame->IsEmptyImage()) {
+    if (!LoadPictureFile(*frame, path)) {
         delete frame;
         return false;
     }

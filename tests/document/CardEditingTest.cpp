@@ -346,7 +346,11 @@ TEST_F(Editing, DecorationFrameIsStretchedOverTheCard)
     WriteAll(framePath, Bmp(frame.get(), folder / "f.bmp"));
     EXPECT_FALSE(doc.SetDesignFrame((folder / "none.dfr").c_str()));
     EXPECT_FALSE(doc.HasDesignFrame());
-    ASSERT_TRUE(doc.SetDesignFrame(framePath.c_str()));
+    std::string otherCase = (folder / "FRAMEH.DFR").string();
+    for (char& c : otherCase)
+        if (c == '/')
+            c = '\\';
+    ASSERT_TRUE(doc.SetDesignFrame(otherCase.c_str()));  // as a settings file may name it
     ExpectRect(Row(11), 0, 0, 440, 264);
     EXPECT_EQ(Row(11).locked, 1);
     Canvas().Redraw(1);
