@@ -800,24 +800,47 @@ std::vector<GlyphMask> CFont::RenderText(int x, int y, std::string_view text, co
     return masks;
 }
 
-void CFont::TextOut(const CBitmap8View& target, int x, int y, std::string_view text, const TextOutOptions& options) const
+namespace {
+// Calls put(pixel) for every ink pixel of the masks that lies inside the view.
+template <typename Put>
+void Blit(const std::vector<GlyphMask>& masks, BYTE* bits, int width, int height, int stride, int bytesPerPixel,
+    bool bottomUp, Put put)
 {
-    if (!target.bits || target.width <= 0 || target.height <= 0)
+    if (!bits || width <= 0 || height <= 0)
         return;
-    for (const GlyphMask& mask : RenderText(x, y, text, options)) {
+    for (const GlyphMask& mask : masks) {
         int rowFrom = std::max(0, -mask.top);
-        int rowTo = std::min(mask.height, target.height - mask.top);
+        int rowTo = std::min(mask.height, height - mask.top);
         int colFrom = std::max(0, -mask.left);
-        int colTo = std::min(mask.width, target.width - mask.left);
+        int colTo = std::min(mask.width, width - mask.left);
         for (int row = rowFrom; row < rowTo; ++row) {
             int deviceRow = mask.top + row;
-            BYTE* line = target.bits + static_cast<std::ptrdiff_t>(target.bottomUp ? target.height - 1 - deviceRow : deviceRow) * target.stride;
+            BYTE* line = bits + static_cast<std::ptrdiff_t>(bottomUp ? height - 1 - deviceRow : deviceRow) * stride;
             const BYTE* src = mask.pixels.data() + static_cast<std::size_t>(row) * mask.width;
             for (int col = colFrom; col < colTo; ++col)
                 if (src[col])
-                    line[mask.left + col] = options.ink;
+                    put(line + static_cast<std::ptrdiff_t>(mask.left + col) * bytesPerPixel);
         }
     }
+}
+}  // namespace
+
+void CFont::TextOut(const CBitmap8View& target, int x, int y, std::string_view text, const TextOutOptions& options) const
+{
+    Blit(RenderText(x, y, text, options), target.bits, target.width, target.height, target.stride, 1, target.bottomUp,
+        [&](BYTE* p) { *p = options.ink; });
+}
+
+void CFont::TextOut(const CBitmapView& target, int x, int y, std::string_view text, COLORREF colour, const TextOutOptions& options) const
+{
+    if (target.bytesPerPixel != 3 && target.bytesPerPixel != 4)
+        return;
+    Blit(RenderText(x, y, text, options), target.bits, target.width, target.height, target.stride, target.bytesPerPixel,
+        target.bottomUp, [&](BYTE* p) {
+            p[0] = static_cast<BYTE>(GetBValue(colour));
+            p[1] = static_cast<BYTE>(GetGValue(colour));
+            p[2] = static_cast<BYTE>(GetRValue(colour));
+        });
 }
 
 std::vector<PathElement> CFont::GetTextPath(int x, int y, std::string_view text, const TextOutOptions& options) const

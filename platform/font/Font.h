@@ -33,6 +33,16 @@ struct CBitmap8View {
     bool bottomUp { true };
 };
 
+// A 24- or 32-bit pixel buffer (blue, green, red[, unused]) for coloured text.
+struct CBitmapView {
+    BYTE* bits { nullptr };
+    int width { 0 };
+    int height { 0 };
+    int stride { 0 };
+    int bytesPerPixel { 3 };
+    bool bottomUp { true };
+};
+
 struct TextOutOptions {
     UINT align { TA_LEFT | TA_TOP };  // which point of the text (x, y) names
     int charExtra { 0 };              // extra advance after every character, pixels
@@ -94,6 +104,9 @@ public:
     // Draws `text` (code-page bytes) with (x, y) the reference point named by
     // options.align, in the font's escapement; writes outside the view are dropped.
     void TextOut(const CBitmap8View& target, int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
+    // The same into 24- or 32-bit pixels: ink pixels get `colour` (0x00BBGGRR)
+    // as blue, green, red; a fourth byte is left as it is.
+    void TextOut(const CBitmapView& target, int x, int y, std::string_view text, COLORREF colour, const TextOutOptions& options = {}) const;
     std::vector<GlyphMask> RenderText(int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
     std::vector<PathElement> GetTextPath(int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
 

@@ -161,6 +161,22 @@ TEST(Font, WritesOutsideTheTargetAreDropped)
     }
 }
 
+TEST(Font, ColouredTextWritesBlueGreenRed)
+{
+    auto font = Make("DejaVu Sans", -30);
+    Canvas mono(80, 40);
+    font->TextOut(mono.View(), 5, 5, "Hi");
+    std::vector<BYTE> rgb(80 * 40 * 4, 7);
+    font->TextOut(CBitmapView { rgb.data(), 80, 40, 80 * 4, 4, false }, 5, 5, "Hi", RGB(10, 20, 30));
+    for (int i = 0; i < 80 * 40; ++i) {
+        bool ink = mono.pixels[i] != 0;
+        ASSERT_EQ(rgb[i * 4 + 0], ink ? 30 : 7);
+        ASSERT_EQ(rgb[i * 4 + 1], ink ? 20 : 7);
+        ASSERT_EQ(rgb[i * 4 + 2], ink ? 10 : 7);
+        ASSERT_EQ(rgb[i * 4 + 3], 7);
+    }
+}
+
 TEST(Font, SynthesisedBoldWidensFacesWithoutABoldStyle)
 {
     auto regular = Make(kMsPMincho, -40, 0, 0, 128, 400);
