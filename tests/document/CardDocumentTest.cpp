@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenCopyRule,
                                            ScreenCopyCase { 641, 480, 1, 320, 240 },
                                            ScreenCopyCase { 640, 481, 1, 320, 240 },
                                            ScreenCopyCase { 1281, 961, 1, 640, 480 },
-                                           ScreenCopyCase { 1500, 1, 1, 750, 1 }));
+                                           ScreenCopyCase { 1500, 1, 1, 750, 1 }),
+                         [](const ::testing::TestParamInfo<ScreenCopyCase>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 TEST_F(DocumentTest, SetFullPhotoTakesRowsOneAndFourOnly)
 {
