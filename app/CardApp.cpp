@@ -4,7 +4,9 @@
 #include <QScreen>
 #include <cstring>
 
+#include "app/CardPaths.h"
 #include "app/MainFrame.h"
+#include "app/SplashDialog.h"
 #include "imaging/printer/GvPrinter.h"
 #include "platform/instance/InstanceGuard.h"
 #include "platform/window/Wnd.h"
@@ -75,6 +77,10 @@ BOOL CCardApp::InitInstance()
     });
 
     LoadSettingsAndVersion();
+    BindDataPaths(&settings);
+
+    // The logo, then error 9 on a display of fewer than 16 bits per pixel.
+    ShowStartupPictures(DisplayColourBits());
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);

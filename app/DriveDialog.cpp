@@ -5,6 +5,7 @@
 #include "app/DriveDialog.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QStorageInfo>
@@ -110,8 +111,10 @@ private:
         if (m_current >= 0) {
             p->setPen(Qt::black);
             p->setFont(ListFont());
-            p->drawText(box.adjusted(4, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                        QString::fromStdString(m_labels[static_cast<size_t>(m_current)]));
+            const QRect text = box.adjusted(4, 0, -20, 0);
+            const QString label = QFontMetrics(ListFont()).elidedText(
+                QString::fromStdString(m_labels[static_cast<size_t>(m_current)]), Qt::ElideMiddle, text.width());
+            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
         }
     }
 

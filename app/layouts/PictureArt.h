@@ -26,9 +26,9 @@ inline QRect ToQRect(const RECT& r)
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-inline QFont LabelFont(int pixelSize, bool bold = false)
+inline QFont LabelFont(int pixelSize, bool bold = false, bool condensed = false)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -38,17 +38,17 @@ inline QFont LabelFont(int pixelSize, bool bold = false)
 // Draws `text` in `box`, word-wrapped, with the largest pixel size from
 // `maxPixel` down to `minPixel` that fits.
 inline void DrawFittedText(QPainter& p, const QRect& box, const QString& text, int maxPixel, int minPixel,
-                           int align, bool bold = false)
+                           int align, bool bold = false, bool condensed = false)
 {
     const int flags = align | Qt::TextWordWrap;
     int size = maxPixel;
     for (; size > minPixel; --size) {
-        const QFontMetrics metrics(LabelFont(size, bold));
+        const QFontMetrics metrics(LabelFont(size, bold, condensed));
         const QRect need = metrics.boundingRect(box, flags, text);
         if (need.width() <= box.width() && need.height() <= box.height())
             break;
     }
-    p.setFont(LabelFont(size, bold));
+    p.setFont(LabelFont(size, bold, condensed));
     p.drawText(box, flags, text);
 }
 
@@ -71,7 +71,7 @@ inline void DrawButtonFrame(QPainter& p, const QRect& r, const QString& label, F
         light = QColor(0x80, 0x50, 0x00), dark = QColor(0xFF, 0xEC, 0xB0);
         break;
     case FrameLook::Disabled:
-        face = QColor(0xC4, 0xC4, 0xC4), text = QColor(0x88, 0x88, 0x88);
+        face = QColor(0xC8, 0xC8, 0xC8), text = QColor(0x7C, 0x7C, 0x7C);
         light = QColor(0xA8, 0xA8, 0xA8), dark = QColor(0xA8, 0xA8, 0xA8);
         break;
     }
@@ -84,7 +84,7 @@ inline void DrawButtonFrame(QPainter& p, const QRect& r, const QString& label, F
     p.setPen(dark);
     p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-    QRect box = r.adjusted(3, 2, -3, -2);
+    QRect box = r.adjusted(2, 1, -2, -1);
     if (look == FrameLook::Pressed || look == FrameLook::Latched)
         box.translate(1, 1);
     if (look == FrameLook::Latched) {
@@ -99,11 +99,7 @@ inline void DrawButtonFrame(QPainter& p, const QRect& r, const QString& label, F
     p.setBrush(Qt::NoBrush);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     const int maxPixel = std::max(8, std::min(15, r.height() / 2));
-    DrawFittedText(p, box, label, maxPixel, 7, Qt::AlignCenter, look == FrameLook::Latched);
-    if (look == FrameLook::Disabled) {
-        p.setPen(QColor(0x98, 0x98, 0x98));
-        p.drawLine(r.left() + 2, r.center().y(), r.right() - 2, r.center().y());
-    }
+    DrawFittedText(p, box, label, maxPixel, 7, Qt::AlignCenter, look == FrameLook::Latched, true);
     p.restore();
 }
 
