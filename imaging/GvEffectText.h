@@ -3,9 +3,15 @@
 // pixels. The style keeps the user's settings; each setter translates them into
 // the engine's parameter records, with effect widths chosen by the size of the
 // text's box. The text always fills its box.
+//
+// The style keeps the text as the user typed it. A text that begins with a
+// line break reaches the engine with a space and a line feed in front, so its
+// leading empty line keeps its place; that prefix is never stored.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "imaging/GvLibBase.h"
 #include "imaging/GvText.h"
@@ -16,7 +22,8 @@ class CGvEffectTextStyle : public CGvLibBase {
 public:
     CGvEffectTextStyle();
     CGvEffectTextStyle(const CGvEffectTextStyle& other);
-    // Copies every field.
+    // Copies every field; the text and the face cut at a character boundary
+    // where the source fills its field.
     CGvEffectTextStyle& operator=(const CGvEffectTextStyle& other);
     ~CGvEffectTextStyle() override;
 
@@ -40,7 +47,8 @@ public:
     CGvEffectText(const CGvEffectText&) = delete;
     CGvEffectText& operator=(const CGvEffectText&) = delete;
 
-    // All setters return true.
+    // All setters return true. Texts and faces that do not fit their fields
+    // are cut at a character boundary.
     BOOL SetStyle(const CGvEffectTextStyle& style);
     BOOL SetText(const char* text);
     BOOL SetFont(int charset, const char* face);
@@ -70,7 +78,17 @@ public:
     int GetEdgeEffect() const { return m_style.edgeEffect; }
     int GetShapeEffect() const { return m_style.shapeEffect; }
 
+    const CTextEffectRenderer& GetRenderer() const { return *m_renderer; }
+    // The text as the engine receives it (the leading-break rule applied).
+    std::string EngineText() const;
+
 protected:
+    void ApplyFont();
+    void ApplyColour();
+    void ApplyEdgeEffect();
+    void ApplyShapeEffect();
+    void PassText();
+
     CGvEffectTextStyle m_style;
-    CTextEffectRenderer* m_renderer { nullptr };  // owned
+    std::unique_ptr<CTextEffectRenderer> m_renderer;
 };

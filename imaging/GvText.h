@@ -4,17 +4,24 @@
 // straight onto a device context at 0, 90, 180 or 270 degrees (printer text).
 // The style either takes the size of its text or fits its font into a box.
 //
-// Texts and faces are bytes of the character set's code page. The text field
-// holds at most 1023 bytes and the face 31; longer input is cut, never written
-// past the field.
+// Texts are bytes of the character set's code page, faces bytes of the ANSI
+// code page. The text field holds at most 1023 bytes and the face 31; longer
+// input is cut at a character boundary, never written past the field.
 #pragma once
 
 #include <cstdint>
 
+#include "imaging/GvCodePageGuard.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvLibBase.h"
 
 class CDC;
+
+struct GvTextExtent {
+    int width { 1 };         // shadow offset included
+    int height { 1 };
+    int shadowOffset { 0 };  // a quarter of the average character width when the shadow is on
+};
 
 constexpr int GV_TEXT_BYTES = 1024;  // text field, terminator included
 constexpr int GV_FACE_BYTES = 32;    // face field, terminator included
@@ -27,7 +34,8 @@ public:
     CGvTextStyle& operator=(const CGvTextStyle& other);
     ~CGvTextStyle() override;
 
-    // Copies every field; the text and the face as terminated strings.
+    // Copies every field; the text and the face as terminated strings, cut
+    // at a character boundary where the source fills its field.
     void CopyFrom(const CGvTextStyle& other);
 
     char text[GV_TEXT_BYTES] {};           // lines separated by line feeds
@@ -46,16 +54,6 @@ public:
     std::uint32_t shadowColour { 0 };      // 0x00RRGGBB
     int charset { 0 };
     char face[GV_FACE_BYTES] { "Times New Roman" };
-};
-
-// Selects the multibyte reading of texts for one character set while it lives
-// (double-byte lead bytes for 128, 129, 134 and 136, single bytes otherwise).
-class CGvCodePageGuard {
-public:
-    explicit CGvCodePageGuard(int charset);
-    virtual ~CGvCodePageGuard();
-    CGvCodePageGuard(const CGvCodePageGuard&) = delete;
-    CGvCodePageGuard& operator=(const CGvCodePageGuard&) = delete;
 };
 
 class CGvText : public CGvLibBase {
@@ -94,21 +92,29 @@ public:
     BYTE GetShadow() const { return m_style.shadow; }
     int GetShadowOffset() const { return m_shadowOffset; }
 
-    // Rebuilds the image at the box size from the style.
+    // Rebuilds the image at the box size from the style: text and shadow
+    // pixels opaque in their colours, the rest transparent. False, image
+    // empty, when the image cannot be made.
     BOOL Render();
     // Draws text and shadow on the context with the layout's top-left corner at
-    // (x, y), turned by 0, 90, 180 or 270 degrees.
+    // (x, y), turned by 0, 90, 180 or 270 degrees clockwise, as glyph outlines
+    // (real text on a printer). False for a context that cannot draw.
     BOOL DrawOnDC(CDC* dc, int x, int y, int angle);
+    // The layout's cell of the character that starts at byte `index`.
+    int GetCharX(int index) const { return index >= 0 && index < GV_TEXT_BYTES ? m_charX[index] : 0; }
+    int GetCharY(int index) const { return index >= 0 && index < GV_TEXT_BYTES ? m_charY[index] : 0; }
 
     // The rendered text, box-sized; its view is what the canvas composes.
     CGvDib32& GetImage() { return m_image; }
 
 protected:
     BOOL Measure();
+    void LayOut(int codePage);
 
     CGvDib32 m_image;
     CGvTextStyle m_style;
     int m_charX[GV_TEXT_BYTES] {};  // per byte index: left edge of the character cell
     int m_charY[GV_TEXT_BYTES] {};  // per byte index: top of the character's line
     int m_shadowOffset { 0 };
+    GvTextExtent m_lastExtent;  // of the last layout
 };
