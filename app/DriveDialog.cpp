@@ -210,11 +210,8 @@ void CDriveDialog::CreateControls()
 {
     using namespace drive_layout;
     CDibImage picture;
-    if (!LoadPicture(picture)) {
-        // Without its picture the prompt would be black, and one of its buttons quits.
-        picture.CopyFromQImage(framework_art::DrivePromptPicture());
-        SetBackgroundFrom(picture);
-    }
+    // Without its picture the prompt would be black, and one of its buttons quits.
+    LoadPictureOrStandIn(picture, &framework_art::DrivePromptPicture);
     m_ok.CreateFromStrip(this, kOkId, BTN_FLAG_STANDARD, kOkAt, picture.GetPackedDib(), kOkStrip, 0);
     m_cancel.CreateFromStrip(this, kCancelId, BTN_FLAG_STANDARD, kCancelAt, picture.GetPackedDib(), kCancelStrip, 2);
 

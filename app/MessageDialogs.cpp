@@ -50,10 +50,7 @@ void CMessageDialog::CreateControls()
 {
     using namespace message_layout;
     CDibImage picture;
-    if (!LoadPicture(picture)) {
-        picture.CopyFromQImage(framework_art::QuestionPicture(m_number));
-        SetBackgroundFrom(picture);
-    }
+    LoadPictureOrStandIn(picture, [this] { return framework_art::QuestionPicture(m_number); });
     const ButtonLayout& layout = kLayouts[static_cast<size_t>(kQuestions[static_cast<size_t>(m_number)].layout)];
     for (int k = 0; k < layout.count; ++k) {
         const LayoutButton& b = layout.buttons[static_cast<size_t>(k)];
@@ -87,10 +84,7 @@ void CErrorDialog::CreateControls()
 {
     using namespace message_layout;
     CDibImage picture;
-    if (!LoadPicture(picture)) {
-        picture.CopyFromQImage(framework_art::ErrorPicture(m_number));
-        SetBackgroundFrom(picture);
-    }
+    LoadPictureOrStandIn(picture, [this] { return framework_art::ErrorPicture(m_number); });
     m_button.CreateFromStrip(this, kErrorButtonId, BTN_FLAG_STANDARD, kErrorButtonAt, picture.GetPackedDib(),
                              kErrorStrip, 0);
 }

@@ -3,6 +3,8 @@
 // allows for, which would cut the picture's edge or leave a black band.
 #include "app/ScreenDialog.h"
 
+#include <QImage>
+
 #include "platform/window/DCs.h"
 
 CScreenDialog::CScreenDialog(int templateId, CWnd* owner, const std::string& pictureFile, const RECT& source,
@@ -46,6 +48,14 @@ void CScreenDialog::SetBackgroundFrom(const CDibImage& picture)
     m_background.Allocate(m_sourceSize.cx, m_sourceSize.cy, 24);
     m_background.CopyFromRect(picture.GetPackedDib(), m_source);
     Invalidate();
+}
+
+void CScreenDialog::LoadPictureOrStandIn(CDibImage& picture, const std::function<QImage()>& standIn)
+{
+    if (LoadPicture(picture))
+        return;
+    picture.CopyFromQImage(standIn());
+    SetBackgroundFrom(picture);
 }
 
 BOOL CScreenDialog::OnInitDialog()

@@ -4,10 +4,13 @@
 // buttons or its own code.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/DibImage.h"
 #include "platform/window/Dialog.h"
+
+class QImage;
 
 // The two dialog templates: with a caption bar and without.
 constexpr int IDD_SCREEN_CAPTION = 101;
@@ -49,6 +52,9 @@ protected:
     // Makes the source rectangle of `picture` the background (a stand-in drawn
     // when the file is missing).
     void SetBackgroundFrom(const CDibImage& picture);
+    // LoadPicture; when the file gives no picture, `standIn` is drawn in its
+    // place and becomes the background too, so the dialog is never blind.
+    void LoadPictureOrStandIn(CDibImage& picture, const std::function<QImage()>& standIn);
 
     CWnd* m_owner { nullptr };       // receives PostToOwner; may be null
     POINT m_position { 0, 0 };       // where OnInitDialog placed the dialog

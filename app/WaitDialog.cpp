@@ -30,10 +30,7 @@ void CWaitDialog::CreateControls()
 {
     using namespace wait_layout;
     CDibImage picture;
-    if (!LoadPicture(picture)) {
-        picture.CopyFromQImage(framework_art::WaitPicture());
-        SetBackgroundFrom(picture);
-    }
+    LoadPictureOrStandIn(picture, &framework_art::WaitPicture);
     m_cell.Allocate(kCell.right - kCell.left, kCell.bottom - kCell.top, 24);
     m_cell.CopyFromRect(picture.GetPackedDib(), kCell);
     if (m_job)
