@@ -72,6 +72,11 @@ struct ScreenCopyCase {
     int sw, sh;
 };
 
+void PrintTo(const ScreenCopyCase& c, std::ostream* os)
+{
+    *os << c.w << "x" << c.h;
+}
+
 class ScreenCopyRule : public DocumentTest, public ::testing::WithParamInterface<ScreenCopyCase> { };
 
 TEST_P(ScreenCopyRule, HalvedOnlyAbove640By480)

@@ -41,6 +41,34 @@ TEST_F(TextRows, NewTextsGoIntoTheDefaultBox)
     ExpectRect(Row(18), 26, 194, 208, 52);
 }
 
+// Canvas pixels of one colour (0xRRGGBB) inside a layer's rectangle.
+int CountColour(CGvLayerCanvas& canvas, const GvLayer& layer, std::uint32_t colour)
+{
+    int count = 0;
+    for (int y = layer.y; y < layer.y + layer.height; ++y)
+        for (int x = layer.x; x < layer.x + layer.width; ++x)
+            count += (canvas.GetPixel(x, y) & 0xFFFFFF) == colour;
+    return count;
+}
+
+TEST_F(TextRows, TextsShowOnTheCardInTheirColours)
+{
+    ASSERT_TRUE(doc.SetEffectText(12, "Hello", 0, "Arial"));
+    ASSERT_TRUE(doc.SetEffectTextColours(12, 0x0000FF, 0x000000));  // red letters
+    ASSERT_TRUE(doc.SetPlainText(14, "Plain", 0, "Arial"));
+    ASSERT_TRUE(doc.SetPlainTextColours(14, 0xFF0000, 0));  // blue letters
+    Canvas().MoveLayer(14, 44, 170, 0);
+    doc.GetLayerWindow()->Redraw(1);
+    EXPECT_GT(CountColour(Canvas(), Row(12), 0xFF0000), 100);
+    EXPECT_GT(CountColour(Canvas(), Row(14), 0x0000FF), 100);
+
+    doc.RemovePlainText(14);
+    doc.GetLayerWindow()->Redraw(1);
+    GvLayer where;
+    where.x = 44, where.y = 170, where.width = 352, where.height = 88;
+    EXPECT_EQ(CountColour(Canvas(), where, 0x0000FF), 0);
+}
+
 TEST_F(TextRows, RowsOutsideTheirRangeAreRefused)
 {
     EXPECT_FALSE(doc.SetEffectText(14, "x", 0, "Arial"));
