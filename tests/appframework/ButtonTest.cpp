@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "FrameworkTestSupport.h"
@@ -247,6 +248,49 @@ TEST_F(PictureButtonTest, AutoRepeatPostsRepeats)
     ProcessPending();
     const auto m = Messages(owner);
     EXPECT_GE(std::count(m.begin(), m.end(), WM_BUTTON_REPEAT), 2);
+}
+
+// --- picture windows ------------------------------------------------------
+
+TEST(PictureWindow, TakesTheSizeOfItsPictureOrOfTheRectangleCut)
+{
+    framework_test::EnsureApp();
+    QImage image(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            image.setPixel(x, y, qRgb(x * 8, y * 12, 77));
+    const std::vector<std::uint8_t> bmp = picture_art::EncodeBmp24(image);
+    const std::string path = std::string(::testing::TempDir()) + "picture_window.dat";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+
+    RecordingOwner owner;
+    CPictureWnd whole;
+    ASSERT_TRUE(whole.CreateFromFile(&owner, path));
+    RECT r;
+    whole.GetClientRect(&r);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.bottom, 20);
+
+    // A rectangle reaching past the picture (a damaged file): the rest stays black.
+    CPictureWnd part;
+    ASSERT_TRUE(part.CreateFromFileRect(&owner, path, POINT { 100, 50 }, MakeRect(20, 10, 40, 30)));
+    part.GetClientRect(&r);
+    EXPECT_EQ(r.right, 40);
+    EXPECT_EQ(r.bottom, 30);
+    EXPECT_EQ(part.GetSafeWidget()->pos(), QPoint(100, 50));
+    ProcessPending();
+    EXPECT_EQ(part.BackingStore().pixel(5, 5), qRgb(25 * 8, 15 * 12, 77));
+    EXPECT_EQ(part.BackingStore().pixel(15, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(part.BackingStore().pixel(5, 12), qRgb(0, 0, 0));
+
+    // A missing file: the window opens all the same, black.
+    CPictureWnd missing;
+    ASSERT_TRUE(missing.CreateFromFileRect(&owner, path + ".gone", POINT { 0, 0 }, MakeRect(0, 0, 10, 10)));
+    ProcessPending();
+    EXPECT_EQ(missing.BackingStore().pixel(5, 5), qRgb(0, 0, 0));
 }
 
 // --- slider ---------------------------------------------------------------
