@@ -125,6 +125,22 @@ TEST_F(FrameworkDialogs, EnterEscapeAndTheCloseBoxLeaveABoxOpen)
     EXPECT_EQ(ShowMessage(nullptr, 21), 1);
 }
 
+TEST_F(FrameworkDialogs, BoxWithoutOwnerDisablesTheMainWindowWhileItRuns)
+{
+    CWinApp program;
+    RecordingOwner frame;
+    program.m_pMainWnd = &frame;
+    bool frameEnabledMeanwhile = true;
+    ModalScript script({ [&](CDialog* d) {
+        frameEnabledMeanwhile = frame.GetSafeWidget()->isEnabled();
+        Click(*static_cast<CMessageDialog*>(d)->FindButton(5120));
+    } });
+    EXPECT_EQ(ShowMessage(nullptr, 2), 0);
+    EXPECT_FALSE(frameEnabledMeanwhile);
+    EXPECT_TRUE(frame.GetSafeWidget()->isEnabled());
+    program.m_pMainWnd = nullptr;
+}
+
 TEST_F(FrameworkDialogs, EveryQuestionShowsItsPictureAndReturnsEachButtonsValue)
 {
     using namespace message_layout;
