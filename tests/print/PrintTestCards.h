@@ -161,28 +161,29 @@ inline void ExpectMarks(const QImage& page, const PrintSheetLayout& layout, doub
     }
 }
 
-// The dark rectangle around the place's centre: its left, top, right and bottom
+// The dark (or otherwise told) rectangle around a point: its left, top, right and bottom
 // edges (right and bottom exclusive), found from the centre outwards.
 struct Box {
     int left { -1 }, top { -1 }, right { -1 }, bottom { -1 };
 };
-inline Box DarkBoxAround(const QImage& page, int cx, int cy)
+template <typename Inside = bool (*)(QRgb)>
+inline Box DarkBoxAround(const QImage& page, int cx, int cy, Inside inside = IsDark)
 {
     Box box;
     int x = cx;
-    while (x > 0 && IsDark(page.pixel(x - 1, cy)))
+    while (x > 0 && inside(page.pixel(x - 1, cy)))
         --x;
     box.left = x;
     x = cx;
-    while (x + 1 < page.width() && IsDark(page.pixel(x + 1, cy)))
+    while (x + 1 < page.width() && inside(page.pixel(x + 1, cy)))
         ++x;
     box.right = x + 1;
     int y = cy;
-    while (y > 0 && IsDark(page.pixel(cx, y - 1)))
+    while (y > 0 && inside(page.pixel(cx, y - 1)))
         --y;
     box.top = y;
     y = cy;
-    while (y + 1 < page.height() && IsDark(page.pixel(cx, y + 1)))
+    while (y + 1 < page.height() && inside(page.pixel(cx, y + 1)))
         ++y;
     box.bottom = y + 1;
     return box;
