@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -101,8 +102,11 @@ bool CCardPaths::CanOpenForRead(const std::string& path)
     const int fd = ::open(ResolvePathNoCase(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // A folder of that name is not the file.
+    struct stat st {};
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return true;
+    return file;
 }
 
 bool CCardPaths::WaitForCdFile(std::string& root, const std::string& relative)

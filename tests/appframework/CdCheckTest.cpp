@@ -123,6 +123,17 @@ TEST_F(DiscPrompt, PathBuildersAndNamesFoundWithoutRegardToCase)
     EXPECT_EQ(script.extra, 0);
 }
 
+TEST(DiscFiles, OnlyAReadableFileCounts)
+{
+    const std::string dir = ::testing::TempDir() + "can_open/";
+    fs::create_directories(dir + "folder.dat");
+    std::ofstream(dir + "Picture.DAT") << "x";
+    EXPECT_TRUE(CCardPaths::CanOpenForRead(dir + "Picture.DAT"));
+    EXPECT_TRUE(CCardPaths::CanOpenForRead(dir + "picture.dat"));  // found without regard to case
+    EXPECT_FALSE(CCardPaths::CanOpenForRead(dir + "folder.dat"));
+    EXPECT_FALSE(CCardPaths::CanOpenForRead(dir + "missing.dat"));
+}
+
 TEST(DiscPlaces, RootsSplitIntoPlaceAndFolder)
 {
     const std::vector<DiscPlace> places { { "/media/disc/", "", true }, { "/home/u/Tessera/", "", false },
