@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -127,7 +128,25 @@ bool CWndWidget::MouseMessage(QEvent* event)
     return true;
 }
 
+// The message dispatch catches running out of memory, as the class library did,
+// reports it and goes on; nothing else is caught here.
+static void ReportOutOfMemory()
+{
+    if (qApp)
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("Out of memory."));
+}
+
 bool CWndWidget::event(QEvent* event)
+{
+    try {
+        return Dispatch(event);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        return true;
+    }
+}
+
+bool CWndWidget::Dispatch(QEvent* event)
 {
     if (!m_wnd)
         return QWidget::event(event);

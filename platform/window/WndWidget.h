@@ -16,6 +16,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool Dispatch(QEvent* event);
     bool MouseMessage(QEvent* event);
     CWnd* m_wnd;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -310,4 +311,33 @@ TEST_F(WindowLayer, TopLevelFrameKeepsItsOuterGeometry)
     EXPECT_EQ(client.bottom, 567);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(WindowLayer, RunningOutOfMemoryInAHandlerIsReportedAndTheLoopGoesOn)
+{
+    RecordingWnd w;
+    w.CreateEx(0, 0, "w", WS_POPUP, 0, 0, 10, 10, nullptr);
+    w.onMessage = [](UINT m, WPARAM, LPARAM) {
+        if (m == WM_USER + 9)
+            throw std::bad_alloc();
+    };
+    bool reported = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        // The report is a message box; close it from its own loop.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                reported = box->text().contains("memory");
+                box->done(0);
+            }
+        }
+    });
+    closer.start(5);
+    w.PostMessage(WM_USER + 9);
+    w.PostMessage(WM_USER + 10);
+    ProcessFor(50);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(w.log.back().message, WM_USER + 10u);
+}
 }  // namespace
