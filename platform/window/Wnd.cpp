@@ -204,6 +204,19 @@ void CWndWidget::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The children that are our windows; plain Qt controls inside a window are left to Qt.
+std::vector<CWndWidget*> OurWidgets(QWidget* parent, Qt::FindChildOptions options)
+{
+    std::vector<CWndWidget*> ours;
+    for (QWidget* child : parent->findChildren<QWidget*>(options)) {
+        if (auto* w = dynamic_cast<CWndWidget*>(child))
+            ours.push_back(w);
+    }
+    return ours;
+}
+}  // namespace
+
 CWnd::CWnd()
     : m_alive(std::make_shared<bool>(true))
 {
@@ -299,7 +312,7 @@ void CWnd::ReleaseWidget()
     m_widget = nullptr;
     widget->Detach();
     // Children's widgets go with it; their window objects see their widget gone.
-    for (auto* child : widget->findChildren<CWndWidget*>()) {
+    for (auto* child : OurWidgets(widget, Qt::FindChildrenRecursively)) {
         if (CWnd* w = child->Wnd()) {
             child->Detach();
             w->m_widget = nullptr;
@@ -324,7 +337,7 @@ BOOL CWnd::DestroyWindow()
     if (!*alive)
         return TRUE;
     // Child windows first, as the original platform destroys them.
-    for (auto* child : m_widget->findChildren<CWndWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (auto* child : OurWidgets(m_widget, Qt::FindDirectChildrenOnly)) {
         if (CWnd* w = child->Wnd())
             w->DestroyWindow();
     }

@@ -341,3 +341,20 @@ TEST_F(WindowLayer, RunningOutOfMemoryInAHandlerIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(w.log.back().message, WM_USER + 10u);
 }
 }  // namespace
+
+#include <QComboBox>
+
+namespace {
+TEST_F(WindowLayer, PlainQtControlsInsideAWindowSurviveItsDestruction)
+{
+    RecordingWnd parent;
+    parent.CreateEx(0, 0, "p", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr);
+    RecordingWnd child;
+    child.CreateEx(0, 0, "c", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, &parent);
+    auto* combo = new QComboBox(parent.GetSafeWidget());
+    combo->addItem("x");
+    EXPECT_TRUE(parent.DestroyWindow());
+    EXPECT_FALSE(child.IsWindow());
+    ProcessPending();
+}
+}  // namespace
