@@ -91,6 +91,8 @@ public:
     BYTE GetItalic() const { return m_style.italic; }
     BYTE GetShadow() const { return m_style.shadow; }
     int GetShadowOffset() const { return m_shadowOffset; }
+    // Size of the text as last laid out (shadow offset included).
+    const GvTextExtent& GetExtent() const { return m_lastExtent; }
 
     // Rebuilds the image at the box size from the style: text and shadow
     // pixels opaque in their colours, the rest transparent. False, image
