@@ -216,47 +216,12 @@ BOOL CGvEffectText::SetFont(int charset, const char* face)
     return TRUE;
 }
 
-BOOL CGvEffectText::SetBold(BYTE v)
-{
-    m_style.bold = v;
-    ApplyFont();
-    return TRUE;
-}
-
-BOOL CGvEffectText::SetItalic(BYTE v)
-{
-    m_style.italic = v;
-    ApplyFont();
-    return TRUE;
-}
-
-BOOL CGvEffectText::SetTextColour(COLORREF c)
-{
-    m_style.textColour = c;
-    ApplyColour();
-    return TRUE;
-}
-
-BOOL CGvEffectText::SetEffectColour(COLORREF c)
-{
-    m_style.effectColour = c;
-    ApplyEdgeEffect();
-    return TRUE;
-}
-
-BOOL CGvEffectText::SetEdgeEffect(int e)
-{
-    m_style.edgeEffect = e;
-    ApplyEdgeEffect();
-    return TRUE;
-}
-
-BOOL CGvEffectText::SetShapeEffect(int s)
-{
-    m_style.shapeEffect = s;
-    ApplyShapeEffect();
-    return TRUE;
-}
+BOOL CGvEffectText::SetBold(BYTE v) { m_style.bold = v; ApplyFont(); return TRUE; }
+BOOL CGvEffectText::SetItalic(BYTE v) { m_style.italic = v; ApplyFont(); return TRUE; }
+BOOL CGvEffectText::SetTextColour(COLORREF c) { m_style.textColour = c; ApplyColour(); return TRUE; }
+BOOL CGvEffectText::SetEffectColour(COLORREF c) { m_style.effectColour = c; ApplyEdgeEffect(); return TRUE; }
+BOOL CGvEffectText::SetEdgeEffect(int e) { m_style.edgeEffect = e; ApplyEdgeEffect(); return TRUE; }
+BOOL CGvEffectText::SetShapeEffect(int s) { m_style.shapeEffect = s; ApplyShapeEffect(); return TRUE; }
 
 BOOL CGvEffectText::SetBoxSize(int width, int height)
 {
