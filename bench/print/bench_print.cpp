@@ -206,16 +206,10 @@ void BM_ComposeCards(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeCards)->Unit(benchmark::kMillisecond);
 
-void BM_PrintSheet(benchmark::State& state)
+// Prints the job's sheet once per iteration; the printed pages are taken off
+// the device outside the timing.
+void RunSheets(benchmark::State& state, CPrintJob& job, CGvPrinter& printer)
 {
-    const int dpi = static_cast<int>(state.range(0));
-    const MemoryPrinterSetup setup = PageAt(dpi);
-    SetMemoryPrinterForTesting(setup);
-    CGvPrinter printer;
-    CardSet& cards = Cards();
-    CPrintJob job;
-    for (int k = 0; k < 8; ++k)
-        job.SetFileName(cards.paths[k].c_str(), k);
     long long peak = 0, base = 0;
     for (auto _ : state) {
         base = g_live.load();
@@ -230,6 +224,18 @@ void BM_PrintSheet(benchmark::State& state)
         state.ResumeTiming();
     }
     ReportPeak(state, base, peak);
+}
+
+void BM_PrintSheet(benchmark::State& state)
+{
+    const MemoryPrinterSetup setup = PageAt(static_cast<int>(state.range(0)));
+    SetMemoryPrinterForTesting(setup);
+    CGvPrinter printer;
+    CardSet& cards = Cards();
+    CPrintJob job;
+    for (int k = 0; k < 8; ++k)
+        job.SetFileName(cards.paths[k].c_str(), k);
+    RunSheets(state, job, printer);
     const double paperW = setup.horzRes + 2.0 * setup.offsetX, paperH = setup.vertRes + 2.0 * setup.offsetY;
     state.counters["page_MB"] = paperW * paperH * 4 / (1 << 20);
 }
@@ -242,20 +248,7 @@ void BM_PrintMarksOnly(benchmark::State& state)
     SetMemoryPrinterForTesting(PageAt(static_cast<int>(state.range(0))));
     CGvPrinter printer;
     CPrintJob job;
-    long long peak = 0, base = 0;
-    for (auto _ : state) {
-        base = g_live.load();
-        g_peak = base;
-        if (job.Print(&printer, 10, 10, 86, 54, 5, 5, kScale, 1, nullptr) != 0) {
-            state.SkipWithError("sheet not printed");
-            return;
-        }
-        peak = std::max(peak, g_peak.load());
-        state.PauseTiming();
-        TakeMemoryPrintJobs();
-        state.ResumeTiming();
-    }
-    ReportPeak(state, base, peak);
+    RunSheets(state, job, printer);
 }
 BENCHMARK(BM_PrintMarksOnly)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 

@@ -44,31 +44,6 @@ inline int Dots(double mm) { return static_cast<int>(std::lround(mm * kDotsPerMM
 
 inline bool IsDark(QRgb pixel) { return qRed(pixel) < 128 && qGreen(pixel) < 128 && qBlue(pixel) < 128; }
 
-// First and last dark pixel of row y between x0 and x1 (inclusive); {-1, -1} when none.
-inline std::pair<int, int> DarkRunInRow(const QImage& page, int y, int x0, int x1)
-{
-    int first = -1, last = -1;
-    for (int x = std::max(0, x0); x <= std::min(page.width() - 1, x1); ++x)
-        if (IsDark(page.pixel(x, y))) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    return { first, last };
-}
-
-inline std::pair<int, int> DarkRunInColumn(const QImage& page, int x, int y0, int y1)
-{
-    int first = -1, last = -1;
-    for (int y = std::max(0, y0); y <= std::min(page.height() - 1, y1); ++y)
-        if (IsDark(page.pixel(x, y))) {
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    return { first, last };
-}
-
 inline long CountDark(const QImage& page)
 {
     long count = 0;
