@@ -130,9 +130,22 @@ bool CWndWidget::MouseMessage(QEvent* event)
 
 // The message dispatch catches running out of memory, as the class library did,
 // reports it and goes on; nothing else is caught here.
+static std::function<void()>& OutOfMemoryReporter()
+{
+    static std::function<void()> reporter;
+    return reporter;
+}
+
+void SetOutOfMemoryReporterForTesting(std::function<void()> reporter)
+{
+    OutOfMemoryReporter() = std::move(reporter);
+}
+
 static void ReportOutOfMemory()
 {
-    if (qApp)
+    if (auto& reporter = OutOfMemoryReporter())
+        reporter();
+    else if (qApp)
         QMessageBox::critical(nullptr, QString(), QStringLiteral("Out of memory."));
 }
 

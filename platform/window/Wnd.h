@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,6 +138,9 @@ RECT FrameInsets(DWORD style);
 void PostQuitMessage(int exitCode);
 bool QuitPosted();
 void ResetQuitForTesting();
+
+// Tests: replaces the out-of-memory report of the message dispatch.
+void SetOutOfMemoryReporterForTesting(std::function<void()> reporter);
 
 // Drops mouse input that reached the queue before this call: such events carry
 // an older timestamp than the moment of the call and are thrown away on arrival.

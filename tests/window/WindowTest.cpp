@@ -323,20 +323,11 @@ TEST_F(WindowLayer, RunningOutOfMemoryInAHandlerIsReportedAndTheLoopGoesOn)
             throw std::bad_alloc();
     };
     bool reported = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        // The report is a message box; close it from its own loop.
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                reported = box->text().contains("memory");
-                box->done(0);
-            }
-        }
-    });
-    closer.start(5);
+    SetOutOfMemoryReporterForTesting([&] { reported = true; });
     w.PostMessage(WM_USER + 9);
     w.PostMessage(WM_USER + 10);
     ProcessFor(50);
+    SetOutOfMemoryReporterForTesting({});
     EXPECT_TRUE(reported);
     EXPECT_EQ(w.log.back().message, WM_USER + 10u);
 }
