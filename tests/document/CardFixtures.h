@@ -3,6 +3,8 @@
 // depend on no data set and on no writer of the code under test.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -153,7 +155,7 @@ inline void WriteSavedCard(const fs::path& path, const SavedCard& card)
 inline fs::path ScratchFolder(const std::string& name)
 {
     const char* base = std::getenv("TESSERA_BINARY_DIR");
-    fs::path folder = fs::path(base ? base : "/tmp") / "tests" / "scratch" / name;
+    fs::path folder = fs::path(base ? base : "/tmp") / "tests" / "scratch" / (name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

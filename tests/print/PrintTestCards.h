@@ -4,6 +4,8 @@
 // measuring helpers for the printed pages.
 #pragma once
 
+#include <unistd.h>
+
 #include <QImage>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -253,7 +255,7 @@ public:
 inline fs::path ScratchFolder(const std::string& name)
 {
     const char* base = std::getenv("TESSERA_BINARY_DIR");
-    fs::path folder = fs::path(base ? base : "/tmp") / "tests" / "scratch" / ("print-" + name);
+    fs::path folder = fs::path(base ? base : "/tmp") / "tests" / "scratch" / (("print-" + name) + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
