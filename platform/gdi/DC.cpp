@@ -321,41 +321,80 @@ COLORREF CDC::GetPixel(int x, int y) const
     return FromQRgb(m_image->pixel(x, y));
 }
 
+namespace {
+// 24- and 32-bit rows without a palette can be drawn where they lie; other
+// pictures are converted first.
+bool WrapRows(const BITMAPINFOHEADER* info, const void* bitsIn, QImage& rows)
+{
+    if (!info || info->biSize < 40 || info->biCompression != BI_RGB || info->biWidth <= 0 || info->biHeight == 0
+        || info->biWidth > 32767 || info->biHeight > 32767 || info->biHeight < -32767 || info->biClrUsed != 0)
+        return false;
+    QImage::Format format;
+    if (info->biBitCount == 24)
+        format = QImage::Format_BGR888;
+    else if (info->biBitCount == 32)
+        format = QImage::Format_RGB32;
+    else
+        return false;
+    const int height = info->biHeight < 0 ? -info->biHeight : info->biHeight;
+    const qsizetype stride = ((static_cast<qsizetype>(info->biWidth) * info->biBitCount + 31) / 32) * 4;
+    const auto* bits = bitsIn ? static_cast<const uchar*>(bitsIn)
+                              : reinterpret_cast<const uchar*>(info) + info->biSize;
+    rows = QImage(bits, info->biWidth, height, stride, format);
+    return !rows.isNull();
+}
+}  // namespace
+
 int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc, int cxSrc, int cySrc,
                        const void* bits, const BITMAPINFOHEADER* info, UINT, DWORD)
 {
     if (!m_painter || cxSrc == 0 || cySrc == 0 || cxDst == 0 || cyDst == 0)
         return 0;
-    QImage picture = PackedDibToQImage(info, bits);
-    if (picture.isNull())
-        return 0;
-    const bool mirrorX = (cxDst < 0) != (cxSrc < 0);
-    const bool mirrorY = (cyDst < 0) != (cySrc < 0);
+    QImage rows;
+    const bool wrapped = WrapRows(info, bits, rows);
+    // In `rows` the first row in memory comes first: for a bottom-up picture that is
+    // the bottom row, which is where the source rectangle's origin lies.
+    const bool bottomUp = info && info->biHeight > 0;
+    if (!wrapped) {
+        QImage picture = PackedDibToQImage(info, bits);
+        if (picture.isNull())
+            return 0;
+        rows = bottomUp ? picture.mirrored(false, true) : picture;
+    }
+    // Source and destination rectangles with signs folded into mirroring.
+    bool mirrorX = false, mirrorY = false;
     if (cxSrc < 0) {
         xSrc += cxSrc;
         cxSrc = -cxSrc;
+        mirrorX = !mirrorX;
     }
     if (cySrc < 0) {
         ySrc += cySrc;
         cySrc = -cySrc;
+        mirrorY = !mirrorY;
     }
     if (cxDst < 0) {
         xDst += cxDst;
         cxDst = -cxDst;
+        mirrorX = !mirrorX;
     }
     if (cyDst < 0) {
         yDst += cyDst;
         cyDst = -cyDst;
+        mirrorY = !mirrorY;
     }
-    // Source rectangle from the picture's lower-left corner for bottom-up rows.
-    int top = info->biHeight > 0 ? picture.height() - ySrc - cySrc : ySrc;
-    QImage part = picture.copy(xSrc, top, cxSrc, cySrc);
-    if (mirrorX || mirrorY)
-        part = part.mirrored(mirrorX, mirrorY);
+    if (bottomUp)
+        mirrorY = !mirrorY;  // memory order runs up the picture
+
+    const QRect source(xSrc, ySrc, cxSrc, cySrc);
     auto saved = m_painter->compositionMode();
+    m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->drawImage(QRect(xDst, yDst, cxDst, cyDst), part);
+    m_painter->translate(mirrorX ? xDst + cxDst : xDst, mirrorY ? yDst + cyDst : yDst);
+    m_painter->scale(mirrorX ? -1.0 : 1.0, mirrorY ? -1.0 : 1.0);
+    m_painter->drawImage(QRect(0, 0, cxDst, cyDst), rows, source);
+    m_painter->restore();
     m_painter->setCompositionMode(saved);
     return cySrc;
 }
