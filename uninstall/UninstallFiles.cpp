@@ -1,0 +1,447 @@
+// Every removal walks from an open descriptor of the installation folder, one
+// component at a time with O_NOFOLLOW, and deletes relative to the descriptor of
+// the folder that holds the entry: a link placed anywhere on the way, or swapped
+// in while the uninstall runs, cannot lead the removal out of the installation.
+#include "uninstall/UninstallFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/profile/Profile.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/Paths.h"
+
+namespace {
+
+// Entries are numbered with five digits; a larger total is not a list we wrote.
+constexpr long kMaxEntries = 100000;
+
+constexpr const char* kNothing = "Non";
+
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+int OpenFolderAt(int dirFd, const char* name)
+{
+    return openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The components of a path, or nothing when it is not absolute or holds "..".
+std::optional<std::vector<std::string>> SplitAbsolute(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return std::nullopt;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// Removes the empty folders below `name` (a folder in `parentFd`), then `name`
+// itself. Never descends through a link or into another file system; entries
+// whose path would be longer than the limit are left where they are.
+bool RemoveTreeAt(int parentFd, const std::string& name, const std::string& path, dev_t device)
+{
+    struct stat st {};
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_dev == device) {
+        Fd folder(OpenFolderAt(parentFd, name.c_str()));
+        std::vector<std::string> subfolders;
+        if (folder) {
+            if (DIR* listing = fdopendir(dup(folder.get()))) {
+                while (dirent* entry = readdir(listing)) {
+                    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                        continue;
+                    struct stat child {};
+                    if (fstatat(folder.get(), entry->d_name, &child, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(child.st_mode))
+                        subfolders.emplace_back(entry->d_name);
+                }
+                closedir(listing);
+            }
+            for (const std::string& sub : subfolders) {
+                const std::string subPath = path + "/" + sub;
+                if (subPath.size() <= CUninstallFiles::kMaxPathChars)
+                    RemoveTreeAt(folder.get(), sub, subPath, device);
+            }
+        }
+    }
+    return unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// The installation folder the list lies in, and the way into it.
+class InstallationFolder {
+public:
+    explicit InstallationFolder(const std::string& folder)
+    {
+        std::error_code ec;
+        const std::string lexical =
+            std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
+        if (ec)
+            return;
+        m_named = SplitAbsolute(lexical).value_or(std::vector<std::string> {});
+        char* real = realpath(lexical.c_str(), nullptr);
+        if (!real)
+            return;
+        m_realPath = real;
+        std::free(real);
+        m_real = SplitAbsolute(m_realPath).value_or(std::vector<std::string> {});
+        if (m_real.empty())
+            return;  // the whole file system is nobody's installation folder
+        m_fd = Fd(open(m_realPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (m_fd && fstat(m_fd.get(), &st) == 0)
+            m_device = st.st_dev;
+        else
+            m_fd = Fd();
+    }
+
+    bool IsOpen() const { return static_cast<bool>(m_fd); }
+    dev_t Device() const { return m_device; }
+
+    // Where an entry lies: the folder that holds it, opened without following a
+    // link, and its last component. Refused (nothing, `refused` set) when the
+    // entry is not an absolute path inside the installation folder; nothing with
+    // `refused` clear when a folder on the way is missing.
+    struct Place {
+        Fd parent;
+        std::string name;
+    };
+    std::optional<Place> Locate(const std::string& entry, bool folderMayBeRoot, bool& refused) const
+    {
+        refused = true;
+        if (!IsOpen() || entry.size() > CUninstallFiles::kMaxPathChars)
+            return std::nullopt;
+        auto parts = SplitAbsolute(ToNativeSeparators(entry));
+        if (!parts)
+            return std::nullopt;
+        std::vector<std::string> below;
+        if (!Below(*parts, m_real, below) && !Below(*parts, m_named, below))
+            return std::nullopt;
+        if (below.empty()) {
+            if (!folderMayBeRoot)
+                return std::nullopt;
+            refused = false;
+            std::string parentPath = m_realPath.substr(0, m_realPath.rfind('/'));
+            Fd parent(open(parentPath.empty() ? "/" : parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!parent)
+                return std::nullopt;
+            return Place { std::move(parent), m_real.back() };
+        }
+        refused = false;
+        Fd current(dup(m_fd.get()));
+        for (size_t i = 0; i + 1 < below.size() && current; ++i) {
+            Fd next(OpenFolderAt(current.get(), below[i].c_str()));
+            if (!next) {
+                // A link on the way could lead out: refused. Anything else
+                // (missing, a file) means the entry is not there.
+                struct stat st {};
+                refused = fstatat(current.get(), below[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(st.st_mode);
+                return std::nullopt;
+            }
+            current = std::move(next);
+        }
+        if (!current)
+            return std::nullopt;
+        return Place { std::move(current), below.back() };
+    }
+
+private:
+    static bool Below(const std::vector<std::string>& parts, const std::vector<std::string>& root,
+                      std::vector<std::string>& below)
+    {
+        if (root.empty() || parts.size() < root.size())
+            return false;
+        for (size_t i = 0; i < root.size(); ++i)
+            if (parts[i] != root[i])
+                return false;
+        below.assign(parts.begin() + static_cast<std::ptrdiff_t>(root.size()), parts.end());
+        return true;
+    }
+
+    std::vector<std::string> m_named;  // the folder as the list's path names it
+    std::vector<std::string> m_real;   // the same with every link resolved
+    std::string m_realPath;
+    Fd m_fd;
+    dev_t m_device { 0 };
+};
+
+void ReportRefused(const char* kind, const std::string& entry)
+{
+    std::fprintf(stderr, "uninstall: %s not removed, not inside the installation folder: %s\n", kind,
+                 entry.c_str());
+}
+
+long ReadTotal(const CProfileDocument& list, const char* section)
+{
+    const std::string text = list.Find(section, "Total").value_or("00000");
+    const long total = std::strtol(text.c_str(), nullptr, 10);
+    return total < 0 ? 0 : (total > kMaxEntries ? kMaxEntries : total);
+}
+
+std::string EntryKey(const char* stem, long index)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%05ld", stem, index);
+    return key;
+}
+
+}  // namespace
+
+bool CUninstallFiles::RunUninstall(const char* listPath)
+{
+    if (!listPath || !*listPath)
+        return false;
+    bool allRemoved = true;
+
+    char copy[260] = {};
+    if (!GetTempFileNameA(GetTempFolder().c_str(), "~Un", 0, copy))
+        return false;
+    if (CopyWithVersionCheck(copy, listPath, false) != UNINST_COPY_DONE) {
+        // Without its copy the list must stay: deleting it would make the
+        // installation impossible to remove later.
+        DeleteFileA(copy);
+        return false;
+    }
+    if (!DeleteFileA(listPath))
+        allRemoved = false;
+
+    CProfileDocument list;
+    if (ReadProfileFile(copy, list) != ProfileReadResult::Read)
+        allRemoved = false;
+    const InstallationFolder installation(FormatPathParts(listPath, "DP"));
+
+    const long files = ReadTotal(list, "FileList");
+    for (long i = 0; i < files; ++i) {
+        const std::string entry = list.Find("FileList", EntryKey("File", i)).value_or(kNothing);
+        if (strcasecmp(entry.c_str(), kNothing) == 0)
+            continue;
+        bool refused = false;
+        auto place = installation.Locate(entry, false, refused);
+        if (refused)
+            ReportRefused("file", entry);
+        if (!place || !DeleteFileAt(place->parent.get(), place->name.c_str()))
+            allRemoved = false;
+    }
+
+    const long folders = ReadTotal(list, "FolderList");
+    for (long i = 0; i < folders; ++i) {
+        const std::string entry = list.Find("FolderList", EntryKey("Folder", i)).value_or(kNothing);
+        if (strcasecmp(entry.c_str(), kNothing) == 0)
+            continue;
+        bool refused = false;
+        auto place = installation.Locate(entry, true, refused);
+        if (refused) {
+            ReportRefused("folder", entry);
+            allRemoved = false;
+            continue;
+        }
+        // A folder whose parent is already gone is gone too.
+        if (place && !RemoveTreeAt(place->parent.get(), place->name, ToNativeSeparators(entry), installation.Device()))
+            allRemoved = false;
+    }
+
+    const std::string key = list.Find("Uninstall", "Name").value_or(kNothing);
+    if (strcasecmp(key.c_str(), kNothing) != 0) {
+        CRegistryKey registry;
+        registry.DeleteKey(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+
+    if (!DeleteFileA(copy))
+        allRemoved = false;
+    return allRemoved;
+}
+
+int CUninstallFiles::CopyWithVersionCheck(const char* destination, const char* source, bool log)
+{
+    if (!m_skipVersionCheck) {
+        DWORD destMs = 0, destLs = 0;
+        if (GetFileVersion(destination, &destMs, &destLs)) {
+            DWORD srcMs = 0, srcLs = 0;
+            if (!GetFileVersion(source, &srcMs, &srcLs))
+                return UNINST_COPY_NO_SOURCE;
+            if (destMs > srcMs || (destMs == srcMs && destLs > srcLs))
+                return UNINST_COPY_DONE;
+        }
+    }
+    if (CopyFileA(source, destination, FALSE)) {
+        ClearReadOnly(destination);
+        if (log)
+            LogFile(destination);
+        return UNINST_COPY_DONE;
+    }
+    int error = errno;
+    if (error == EACCES) {
+        if (!ClearReadOnly(destination))
+            return UNINST_COPY_FAILED;
+        if (CopyFileA(source, destination, FALSE)) {
+            ClearReadOnly(destination);
+            return UNINST_COPY_DONE;
+        }
+        error = errno;
+    }
+    switch (error) {
+    case ENOENT: return UNINST_COPY_NO_SOURCE;
+    case ETXTBSY:
+    case EBUSY: return UNINST_COPY_IN_USE;
+    case ENOSPC:
+    case EDQUOT: return UNINST_COPY_DISK_FULL;
+    default: return UNINST_COPY_FAILED;
+    }
+}
+
+bool CUninstallFiles::GetFileVersion(const char*, DWORD* mostSignificant, DWORD* leastSignificant)
+{
+    if (mostSignificant)
+        *mostSignificant = 0;
+    if (leastSignificant)
+        *leastSignificant = 0;
+    return false;
+}
+
+bool CUninstallFiles::ClearReadOnly(const char* path)
+{
+    struct stat st {};
+    if (!path || stat(path, &st) != 0)
+        return false;
+    return chmod(path, (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool CUninstallFiles::RemoveFolderTree(const char* folder)
+{
+    if (!folder || !*folder)
+        return false;
+    std::string path = ToNativeSeparators(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    const std::string parentPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Fd parent(open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent)
+        return errno == ENOENT;
+    struct stat st {};
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return RemoveTreeAt(parent.get(), name, path, st.st_dev);
+}
+
+std::string CUninstallFiles::CopyWithBackslash(const char* path)
+{
+    if (!path)
+        return {};
+    std::string out = path;
+    if (out.empty() || !IsSeparator(out.back()))
+        out += '/';
+    return out;
+}
+
+std::string& CUninstallFiles::AppendPath(std::string& path, const char* name)
+{
+    if (path.empty() || !IsSeparator(path.back()))
+        path += '/';
+    if (name)
+        path += name;
+    return path;
+}
+
+std::string CUninstallFiles::FormatPathParts(const char* path, const char* format)
+{
+    const std::string text = path ? path : "";
+    size_t folderEnd = 0;  // one past the last separator
+    for (size_t i = 0; i < text.size(); ++i)
+        if (IsSeparator(text[i]))
+            folderEnd = i + 1;
+    const std::string folder = text.substr(0, folderEnd);
+    const std::string file = text.substr(folderEnd);
+    const size_t dot = file.rfind('.');
+    const std::string name = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+
+    std::string out;
+    for (const char* f = format ? format : ""; *f; ++f) {
+        switch (*f) {
+        case 'D': case 'd': break;  // no drives here
+        case 'P': case 'p': out += folder; break;
+        case 'F': case 'f': out += name; break;
+        case 'E': case 'e': out += extension; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+void CUninstallFiles::LogFile(const char* path)
+{
+    if (!m_logEnabled || !m_logPath[0] || !path)
+        return;
+    char total[16];
+    std::snprintf(total, sizeof total, "%05d", m_logCount + 1);
+    WritePrivateProfileStringA("FileList", "Total", total, m_logPath);
+    WritePrivateProfileStringA("FileList", EntryKey("File", m_logCount).c_str(), path, m_logPath);
+    ++m_logCount;
+}
+
+BOOL CRegistryKey::DeleteKey(HKEY root, const char* subKey)
+{
+    RegDeleteKeyA(root, subKey);
+    return TRUE;
+}
