@@ -233,6 +233,8 @@ int CCardDocument::LoadTemplate(const char* templateName, BYTE textSetA, CWnd* p
             PlacePlainTextRecord(text, CARD_ROW_TEXT1 + (j - 2), 1);
     }
 
+    // A card just loaded has no changes to save.
+    canvas.modified = 0;
     SendPercent(progress, 100);
     Redraw(1);
     return CARD_LOADED;
@@ -281,6 +283,8 @@ int CCardDocument::LoadSavedCard(const char* path, CWnd* progress)
     m_photosSwapped = file.GetSwapFlag();
     m_cameFromSavedCard = 1;
 
+    // A card just loaded has no changes to save.
+    canvas.modified = 0;
     SendPercent(progress, 100);
     Redraw(1);
     return CARD_LOADED;

@@ -173,6 +173,17 @@ void RestoreLayerBoxes(CGvLayerCanvas& canvas, const LayerBox boxes[GV_LAYER_COU
     }
 }
 
+// Copies the pixels of a picture of the same size and format back.
+bool RestorePixels(CGvDib24& target, CGvDib24& picture)
+{
+    if (target.GetWidth() != picture.GetWidth() || target.GetHeight() != picture.GetHeight() ||
+        target.GetStride() != picture.GetStride() || target.CGvDib::GetBits() == nullptr)
+        return false;
+    std::memcpy(target.CGvDib::GetBits(), picture.CGvDib::GetBits(),
+                static_cast<std::size_t>(picture.GetStride()) * static_cast<std::size_t>(picture.GetHeight()));
+    return true;
+}
+
 void FillRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h, const GvLayer& layer)
 {
     *x = layer.x;
@@ -223,6 +234,8 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
 
     // 4, 5: thumbnail and preview of the card as shown.
     Redraw(0);
+    CGvDib24 shown;  // what the screen shows, to put back after the composite
+    const bool haveShown = shown.Copy(&canvas) != FALSE;
     if (!AddScaledCanvas(pictures, canvas, m_landscape ? kThumbnailLong : kThumbnailShort,
                          m_landscape ? kThumbnailShort : kThumbnailLong, &header->thumbnail))
         return CARD_ERR_PICTURE;
@@ -244,7 +257,20 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
             boxes[i] = LayerBox { layer.x, layer.y, layer.width, layer.height };
         }
         bool resized = false;
+        // The composite's effect texts are copies one pixel larger: the
+        // card's own text objects are not laid out for it.
+        CGvEffectText* heldTexts[2] { nullptr, nullptr };
+        LayerBox heldBoxes[2] {};
         auto restore = ScopeExit([&] {
+            for (int k = 0; k < 2; ++k) {
+                if (heldTexts[k] == nullptr)
+                    continue;
+                const int row = CARD_ROW_EFFECTTEXT1 + k;
+                delete canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, heldTexts[k]);
+                GvLayer& layer = canvas.layers[row];
+                layer.width = heldBoxes[k].width;
+                layer.height = heldBoxes[k].height;
+            }
             ExchangeBackPrintPhotos();
             for (int i = 0; i < GV_LAYER_COUNT; ++i)
                 canvas.layers[i].visible = visible[i];
@@ -252,7 +278,9 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
                 canvas.Resize(W, H);
             RestoreLayerBoxes(canvas, boxes);
             canvas.modified = wasModified;
-            Redraw(1);
+            // The rows are as they were, so the picture is the one shown before.
+            if (!haveShown || !RestorePixels(canvas, shown))
+                Redraw(1);
         });
 
         ExchangeInPrintPhotos();
@@ -265,10 +293,23 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
                 return CARD_ERR_PICTURE;
         }
         SendPercent(progress, 8);
-        for (int row = CARD_ROW_EFFECTTEXT1; row <= CARD_ROW_EFFECTTEXT2; ++row) {
-            const GvLayer& layer = canvas.layers[row];
-            if (layer.type == GV_LAYER_EFFECTTEXT)
-                canvas.MoveResizeLayer(row, layer.x, layer.y, layer.width + 1, layer.height + 1, 0);
+        for (int k = 0; k < 2; ++k) {
+            const int row = CARD_ROW_EFFECTTEXT1 + k;
+            GvLayer& layer = canvas.layers[row];
+            if (layer.type != GV_LAYER_EFFECTTEXT || layer.effectText == nullptr)
+                continue;
+            auto* wide = new CGvEffectText;
+            wide->SetStyle(layer.effectText->GetStyle());
+            wide->SetBoxSize(layer.width + 1, layer.height + 1);
+            wide->Relayout();
+            heldBoxes[k] = LayerBox { layer.x, layer.y, layer.width, layer.height };
+            heldTexts[k] = static_cast<CGvEffectText*>(canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, wide));
+            if (heldTexts[k] == nullptr) {
+                delete wide;
+                continue;
+            }
+            layer.width += 1;
+            layer.height += 1;
         }
         canvas.Redraw(1);
         const bool composed = pictures.Add(&canvas, GV_FILE_CBMP, &header->composite);

@@ -243,6 +243,7 @@ TEST_P(CardRoundTrip, SavedCardLoadsBackAsItWasSaved)
     EXPECT_TRUE(doc.HasPlainText3());
     EXPECT_FALSE(doc.HasPlainText4());
     EXPECT_EQ(doc.CameFromSavedCard(), 0);
+    EXPECT_FALSE(doc.IsModified());  // nothing to save yet
 
     // Progress in bytes: rising, inside 0..100, the last message 100.
     ASSERT_GE(progress.percents.size(), 3u);
@@ -293,6 +294,7 @@ TEST_P(CardRoundTrip, SavedCardLoadsBackAsItWasSaved)
     EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
     ExpectSameState(before, StateOf(loaded));
     EXPECT_EQ(loaded.CameFromSavedCard(), 1);
+    EXPECT_FALSE(loaded.IsModified());
 
 }
 
