@@ -128,11 +128,8 @@ void CopyFace(char* field, std::size_t size, const TextRecord& record)
 
 // ---- text rows ----
 
-void CCardDocument::PlaceEffectTextRecord(const TextRecord& record, int row, BYTE fromTemplate)
+CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height, BYTE savedBox)
 {
-    int x, y, w, h;
-    if (!m_layerWindow || !record.IsPresent() || !RecordRect(TextBoxRecord(record), fromTemplate, &x, &y, &w, &h))
-        return;
     CGvEffectTextStyle style;
     CopyTextField(style.text, sizeof style.text, record.text, CodePageForCharset(record.charset));
     CopyFace(style.face, sizeof style.face, record);
@@ -143,26 +140,21 @@ void CCardDocument::PlaceEffectTextRecord(const TextRecord& record, int row, BYT
     style.italic = record.italic;
     style.edgeEffect = record.edge;
     style.shapeEffect = record.shape;
-    style.boxWidth = w;
-    style.boxHeight = h;
+    style.boxWidth = width;
+    style.boxHeight = height;
     auto* text = new CGvEffectText;
     text->SetStyle(style);
     text->Relayout();
-    if (!fromTemplate) {
+    if (savedBox) {
         // A saved box is the layer's own: lay the text out in it once more.
-        text->SetBoxSize(w, h);
+        text->SetBoxSize(width, height);
         text->Relayout();
     }
-    CGvLayerCanvas& canvas = m_layerWindow->canvas;
-    canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, x, y, w, h, text);
-    canvas.SetLayerDirty(row, 1);
+    return text;
 }
 
-void CCardDocument::PlacePlainTextRecord(const TextRecord& record, int row, BYTE fromTemplate)
+CGvText* MakePlainTextFromRecord(const TextRecord& record, int width, int height)
 {
-    int x, y, w, h;
-    if (!m_layerWindow || !record.IsPresent() || !RecordRect(TextBoxRecord(record), fromTemplate, &x, &y, &w, &h))
-        return;
     CGvTextStyle style;
     CopyTextField(style.text, sizeof style.text, record.text, CodePageForCharset(record.charset));
     CopyFace(style.face, sizeof style.face, record);
@@ -173,13 +165,31 @@ void CCardDocument::PlacePlainTextRecord(const TextRecord& record, int row, BYTE
     style.italic = record.italic;
     style.shadow = record.edge != 0 ? 1 : 0;
     style.fit = 1;
-    style.boxWidth = w;
-    style.boxHeight = h;
+    style.boxWidth = width;
+    style.boxHeight = height;
     auto* text = new CGvText;
     text->SetStyle(style);
     text->Render();
+    return text;
+}
+
+void CCardDocument::PlaceEffectTextRecord(const TextRecord& record, int row, BYTE fromTemplate)
+{
+    int x, y, w, h;
+    if (!m_layerWindow || !record.IsPresent() || !RecordRect(TextBoxRecord(record), fromTemplate, &x, &y, &w, &h))
+        return;
     CGvLayerCanvas& canvas = m_layerWindow->canvas;
-    canvas.SetLayer(row, GV_LAYER_TEXT, x, y, w, h, text);
+    canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, x, y, w, h, MakeEffectTextFromRecord(record, w, h, !fromTemplate));
+    canvas.SetLayerDirty(row, 1);
+}
+
+void CCardDocument::PlacePlainTextRecord(const TextRecord& record, int row, BYTE fromTemplate)
+{
+    int x, y, w, h;
+    if (!m_layerWindow || !record.IsPresent() || !RecordRect(TextBoxRecord(record), fromTemplate, &x, &y, &w, &h))
+        return;
+    CGvLayerCanvas& canvas = m_layerWindow->canvas;
+    canvas.SetLayer(row, GV_LAYER_TEXT, x, y, w, h, MakePlainTextFromRecord(record, w, h));
     canvas.SetLayerDirty(row, 1);
 }
 

@@ -6,9 +6,7 @@
 #include <QApplication>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/system/Paths.h"
 #include "platform/window/App.h"
 #include "platform/window/Wnd.h"
+#include "tests/document/CardFixtures.h"
 
 namespace cardfiles {
 
@@ -60,17 +59,8 @@ inline int CountKzmFiles()
     return count;
 }
 
-inline std::vector<char> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const fs::path& path, const std::vector<char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using cardfix::ReadAll;
+using cardfix::WriteAll;
 
 inline std::vector<char> AsChars(const std::vector<std::uint8_t>& bytes)
 {
@@ -80,11 +70,7 @@ inline std::vector<char> AsChars(const std::vector<std::uint8_t>& bytes)
 // A fresh empty folder under the test binary folder, with a trailing '/'.
 inline std::string ScratchFolder(const std::string& name)
 {
-    const char* base = std::getenv("TESSERA_BINARY_DIR");
-    fs::path folder = fs::path(base ? base : "/tmp") / "tests" / "scratch" / "cardfiles" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder.string() + "/";
+    return cardfix::ScratchFolder("cardfiles/" + name).string() + "/";
 }
 
 inline std::vector<std::string> FilesIn(const std::string& folder)
