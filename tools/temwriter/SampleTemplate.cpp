@@ -261,12 +261,12 @@ bool WriteSampleTemplate(const SampleTemplate& sample, const std::string& temFol
     auto clip1 = Clip(2 * layout.clip[0].width, 0, palette.accent);
     auto clip2 = Clip(2 * layout.clip[1].width, 1, 0xFFE03050u);
 
-    const int backgroundType = sample.kind == 2 ? GV_FILE_CBMP : GV_FILE_JPEG;
+    const int backgroundType = sample.kind == 2 ? GV_FILE_JPEG : GV_FILE_CBMP;
     const bool ok = writer.SetPicture(0, background.get(), backgroundType, 0, 0, W, H) &&
                     writer.SetPicture(1, photo1.get(), GV_FILE_JPEG, p1.x, p1.y, p1.width, p1.height) &&
                     writer.SetPicture(2, mask1.get(), GV_FILE_RUNL, p1.x, p1.y, p1.width, p1.height) &&
                     writer.SetPicture(3, frame1.get(), GV_FILE_CBMPMASK, f1.x, f1.y, f1.width, f1.height) &&
-                    writer.SetPicture(4, photo2.get(), GV_FILE_CBMP, p2.x, p2.y, p2.width, p2.height) &&
+                    writer.SetPicture(4, photo2.get(), kTemFileBmpr, p2.x, p2.y, p2.width, p2.height) &&
                     writer.SetPicture(5, mask2.get(), GV_FILE_BMP, p2.x, p2.y, p2.width, p2.height) &&
                     writer.SetPicture(6, frame2.get(), GV_FILE_JPGMASK, f2.x, f2.y, f2.width, f2.height) &&
                     writer.SetPicture(7, clip1.get(), GV_FILE_BMP, layout.clip[0].x, layout.clip[0].y,

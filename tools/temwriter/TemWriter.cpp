@@ -67,7 +67,11 @@ std::vector<std::uint8_t> EncodePictureFile(CGvDib* image, int fileType)
 {
     ScratchFile scratch;
     CGvImageFile file;
-    if (image == nullptr || !scratch.Created() || !file.Save(image, scratch.Path(), fileType))
+    if (image == nullptr || !scratch.Created())
+        return {};
+    const BOOL saved = fileType == kTemFileBmpr ? file.SaveCompressedBmp(image, scratch.Path(), 2)
+                                                : file.Save(image, scratch.Path(), fileType);
+    if (!saved)
         return {};
     return ReadFileBytes(scratch.Path());
 }

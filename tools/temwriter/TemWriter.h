@@ -18,6 +18,10 @@
 
 class CGvDib;
 
+// Besides the imaging library's file types (GV_FILE_*): the codec library's
+// run-length "BMPR" file (24 bits), which the loader reads but no card writes.
+constexpr int kTemFileBmpr = 100;
+
 class CTemWriter {
 public:
     // Orientation as stored: 0 landscape, other values portrait.
@@ -47,7 +51,8 @@ private:
     std::vector<std::uint8_t> m_pictures[kTemplatePictureCount];
 };
 
-// The bytes of `image` written as `fileType`; empty when it cannot be encoded.
+// The bytes of `image` written as `fileType` (GV_FILE_* or kTemFileBmpr);
+// empty when it cannot be encoded.
 std::vector<std::uint8_t> EncodePictureFile(CGvDib* image, int fileType);
 // Whether the bytes are a picture file the template loader will accept as a
 // record (the rules above).
@@ -71,8 +76,9 @@ std::string SampleTemplateName(const SampleTemplate& sample);
 // Writes name.Tem into temFolder and, when the folders are not empty, the
 // 120 x 72 (72 x 120) thumbnail name.Sum and the 300 x 180 (180 x 300)
 // preview name.Zom as 24-bit BMP files. The template holds a background, two
-// photos (the first 800 x 600, so it is shown halved) with soft masks and
-// alpha frames, two clips, and in both text sets two effect texts and three
-// plain texts. False when anything cannot be written.
+// photos (the first five times its box, so it is shown halved) with soft
+// masks and alpha frames, two clips, and in both text sets two effect texts
+// and three plain texts; its rows use every file format the loader reads.
+// False when anything cannot be written.
 bool WriteSampleTemplate(const SampleTemplate& sample, const std::string& temFolder, const std::string& sumFolder,
                          const std::string& zomFolder);
