@@ -1,0 +1,132 @@
+// Shared by the tests of the card screens and dialogs: the program's
+// application object on a scratch installation with the generated data set
+// (written once per test program), a memory printer of A4 paper at ten dots per
+// millimetre, and answers given to question and error boxes by pressing their
+// buttons as a user would.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/CardApp.h"
+#include "app/CardPaths.h"
+#include "app/MessageDialogs.h"
+#include "platform/printer/Printer.h"
+#include "tests/appframework/FrameworkTestSupport.h"
+
+namespace screen_test {
+
+using framework_test::Click;
+using framework_test::ProcessPending;
+
+constexpr int kDotsPerMM = 10;
+
+inline MemoryPrinterSetup A4Paper()
+{
+    MemoryPrinterSetup setup;
+    setup.horzRes = 2000;
+    setup.vertRes = 2870;
+    setup.horzSizeMM = 200.0;
+    setup.vertSizeMM = 287.0;
+    setup.offsetX = 50;
+    setup.offsetY = 50;
+    return setup;
+}
+
+// The data set, drawn once: every test starts from a copy of its settings file.
+inline const std::string& DataSetFolder()
+{
+    static QTemporaryDir* dir = [] {
+        framework_test::EnsureApp();
+        auto* d = new QTemporaryDir;
+        WriteDataSet(d->path().toStdString() + "/");
+        return d;
+    }();
+    static const std::string path = dir->path().toStdString() + "/";
+    return path;
+}
+
+// The application object of one test, its settings read from the data set.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        framework_test::EnsureApp();
+        ResetQuitForTesting();
+        root = DataSetFolder();
+        setenv("TESSERA_INSTALL_DIR", root.c_str(), 1);
+        setenv("TESSERA_PRINT_DIR", (m_prints.path() + "/prints").toLocal8Bit().constData(), 1);
+        SetMemoryPrinterForTesting(A4Paper());
+        TakeMemoryPrintJobs();
+        app = std::make_unique<CCardApp>();
+        app->settings.Load((root + "Tessera.ini").c_str());
+        BindDataPaths(&app->settings);
+    }
+    void TearDown() override
+    {
+        CDialog::SetModalHookForTesting({});
+        SetPrintDialogHookForTesting({});
+        BindDataPaths(nullptr);
+        app.reset();
+        SetDefaultPrinterForTesting(TestPrinter::Real);
+        TakeMemoryPrintJobs();
+        unsetenv("TESSERA_PRINT_DIR");
+    }
+    CCardSettings& Settings() { return app->settings; }
+    std::string PrintFolder() const { return m_prints.path().toStdString() + "/prints/"; }
+
+    std::string root;
+    std::unique_ptr<CCardApp> app;
+
+private:
+    QTemporaryDir m_prints;
+};
+
+// Presses the button of answer `value` in the question box that is open.
+inline bool Answer(CDialog* dialog, int value)
+{
+    auto* question = dynamic_cast<CMessageDialog*>(dialog);
+    CPictureButton* button = question ? question->FindButton(5120 + value) : nullptr;
+    if (!button)
+        return false;
+    Click(*button);
+    return true;
+}
+
+// Presses OK in the error box that is open; its number goes to `number`.
+inline bool Acknowledge(CDialog* dialog, int* number = nullptr)
+{
+    auto* error = dynamic_cast<CErrorDialog*>(dialog);
+    if (!error)
+        return false;
+    if (number)
+        *number = error->GetNumber();
+    Click(error->GetButton());
+    return true;
+}
+
+// What a window shows now (its backing store).
+inline QImage Shot(CWnd& window)
+{
+    return window.BackingStore().copy();
+}
+
+// With TESSERA_SHOT_DIR set, saves what the window shows with its children as
+// <name>.png there, for a person to look at.
+inline void SaveShot(CWnd& window, const std::string& name)
+{
+    const char* folder = std::getenv("TESSERA_SHOT_DIR");
+    if (folder && *folder && window.GetSafeWidget())
+        window.GetSafeWidget()->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+inline QRgb Colour(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+}  // namespace screen_test
