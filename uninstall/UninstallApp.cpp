@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <spawn.h>
-#include <unistd.h>
 
 #include "platform/system/FileOps.h"
 #include "platform/system/Paths.h"
@@ -50,7 +49,6 @@ bool CUninstallApp::StartTemporaryCopy(const std::string& program, std::string* 
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         DeleteFileA(copy);
-        rmdir(GetTempFolder().c_str());
         return false;
     }
     return true;
@@ -78,8 +76,6 @@ BOOL CUninstallApp::InitInstance()
         m_pMainWnd = nullptr;
     }
     CUninstallDialog::RemoveTemporaryCopy();
-    // The private temporary folder that held the list's copy.
-    rmdir(GetTempFolder().c_str());
     m_qt.reset();
     return FALSE;
 }

@@ -3,14 +3,13 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 #include <cstring>
 #include <filesystem>
@@ -100,6 +99,26 @@ struct DialogUnits {
     QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
 };
 
+// Escape reaches the dialog when the focused button passes it on.
+class EscapeAnswersNo : public QObject {
+public:
+    EscapeAnswersNo(QObject* parent, CWnd* dialog)
+        : QObject(parent)
+        , m_dialog(dialog)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_dialog->PostMessage(WM_COMMAND, IDOK, 0);
+        return true;
+    }
+
+private:
+    CWnd* m_dialog;
+};
+
 }  // namespace
 
 CUninstallDialog::CUninstallDialog(CWnd* parent)
@@ -181,8 +200,7 @@ void CUninstallDialog::CreateControls()
     QObject::connect(no, &QPushButton::clicked, widget, [this] { PostMessage(WM_COMMAND, IDOK, 0); });
     QObject::connect(yes, &QPushButton::clicked, widget, [this] { PostMessage(WM_COMMAND, IDCANCEL, 0); });
     // Dismissing the question must never remove anything: Escape means "No".
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), widget);
-    QObject::connect(escape, &QShortcut::activated, widget, [this] { PostMessage(WM_COMMAND, IDOK, 0); });
+    widget->installEventFilter(new EscapeAnswersNo(widget, this));
     no->setFocus();
 }
 

@@ -69,11 +69,13 @@ BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists)
         CloseKeepingErrno(from);
         return FALSE;
     }
-    bool ok = CopyBytes(from, to) && fchmod(to, mode) == 0 && fsync(to) == 0;
-    CloseKeepingErrno(from);
-    if (close(to) != 0)
-        ok = false;
-    return ok ? TRUE : FALSE;
+    const bool ok = CopyBytes(from, to) && fchmod(to, mode) == 0 && fsync(to) == 0;
+    const int error = errno;
+    close(from);
+    const bool closed = close(to) == 0;
+    if (!ok)
+        errno = error;
+    return ok && closed ? TRUE : FALSE;
 }
 
 BOOL DeleteFileAt(int dirFd, const char* name)
