@@ -194,8 +194,11 @@ void CPhotoEffectTool::Reset()
 
 void CPhotoEffectTool::Apply()
 {
-    // The card's window may have been replaced by a load since Setup.
-    if (!m_document || !m_cardWindow || m_document->GetLayerWindow() != m_cardWindow)
+    if (!m_document || !m_cardWindow)
+        return;
+    // The card's window is asked for afresh: a load may have replaced it.
+    m_cardWindow = m_document->GetLayerWindow();
+    if (!m_cardWindow)
         return;
     CGvLayerCanvas& canvas = m_cardWindow->canvas;
     const GvLayer& layer = canvas.layers[m_row];

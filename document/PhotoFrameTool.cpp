@@ -68,9 +68,13 @@ CPhotoFrameTool::~CPhotoFrameTool()
     DeletePreviewPictures();
 }
 
-bool CPhotoFrameTool::HasCard() const
+bool CPhotoFrameTool::HasCard()
 {
-    return m_document && m_cardWindow && m_document->GetLayerWindow() == m_cardWindow && m_window;
+    // The card's window is asked for afresh: a load may have replaced it.
+    if (!m_document || !m_cardWindow)
+        return false;
+    m_cardWindow = m_document->GetLayerWindow();
+    return m_cardWindow && m_window;
 }
 
 void CPhotoFrameTool::DeletePreviewPictures()

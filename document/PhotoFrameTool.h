@@ -53,7 +53,8 @@ public:
     static constexpr int kLayerFrame = 3;
 
 private:
-    bool HasCard() const;
+    // False once the tool is not bound to a card; refreshes the card's window.
+    bool HasCard();
     void DeletePreviewPictures();
     void ShowCardMaskAndFrame();
     // Card rectangle to tool rectangle and back (x, y, width, height).

@@ -57,10 +57,13 @@ int PhotoToolRow(const CCardDocument* document, int slot)
 CPhotoTrimTool::CPhotoTrimTool() = default;
 CPhotoTrimTool::~CPhotoTrimTool() = default;
 
-bool CPhotoTrimTool::HasCard() const
+bool CPhotoTrimTool::HasCard()
 {
-    // The card's window may have been replaced by a load since the tool opened.
-    return m_document && m_cardWindow && m_document->GetLayerWindow() == m_cardWindow && m_window;
+    // The card's window is asked for afresh: a load may have replaced it.
+    if (!m_document || !m_cardWindow)
+        return false;
+    m_cardWindow = m_document->GetLayerWindow();
+    return m_cardWindow && m_window;
 }
 
 bool CPhotoTrimTool::Create(CWnd* parent, int x, int y, int slot, CCardDocument* document)

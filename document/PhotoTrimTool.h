@@ -59,7 +59,8 @@ public:
     const CGvRect& GetWholePicture() const { return m_wholePicture; }
 
 private:
-    bool HasCard() const;
+    // False once the tool is not bound to a card; refreshes the card's window.
+    bool HasCard();
     void MoveSelection(const CGvRect& view);
     // Picture pixels to the tool's window (relative to layer 1) and back, rounded.
     CGvRect PictureToView(const CGvRect& picture) const;
