@@ -4,6 +4,7 @@
 // in while the uninstall runs, cannot lead the removal out of the installation.
 #include "uninstall/UninstallFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -230,18 +231,23 @@ void ReportRefused(const char* kind, const std::string& entry)
                  entry.c_str());
 }
 
-long ReadTotal(const CProfileDocument& list, const char* section)
-{
-    const std::string text = list.Find(section, "Total").value_or("00000");
-    const long total = std::strtol(text.c_str(), nullptr, 10);
-    return total < 0 ? 0 : (total > kMaxEntries ? kMaxEntries : total);
-}
-
 std::string EntryKey(const char* stem, long index)
 {
     char key[32];
     std::snprintf(key, sizeof key, "%s%05ld", stem, index);
     return key;
+}
+
+// Calls `remove` with every entry of a section, in order, that names something.
+template <typename Remove>
+void ForEachEntry(const CProfileDocument& list, const char* section, const char* stem, Remove remove)
+{
+    const long total = std::strtol(list.Find(section, "Total").value_or("00000").c_str(), nullptr, 10);
+    for (long i = 0; i < std::min(total, kMaxEntries); ++i) {
+        const std::string entry = list.Find(section, EntryKey(stem, i)).value_or(kNothing);
+        if (strcasecmp(entry.c_str(), kNothing) != 0)
+            remove(entry);
+    }
 }
 
 }  // namespace
@@ -269,35 +275,24 @@ bool CUninstallFiles::RunUninstall(const char* listPath)
         allRemoved = false;
     const InstallationFolder installation(FormatPathParts(listPath, "DP"));
 
-    const long files = ReadTotal(list, "FileList");
-    for (long i = 0; i < files; ++i) {
-        const std::string entry = list.Find("FileList", EntryKey("File", i)).value_or(kNothing);
-        if (strcasecmp(entry.c_str(), kNothing) == 0)
-            continue;
+    ForEachEntry(list, "FileList", "File", [&](const std::string& entry) {
         bool refused = false;
         auto place = installation.Locate(entry, false, refused);
         if (refused)
             ReportRefused("file", entry);
         if (!place || !DeleteFileAt(place->parent.get(), place->name.c_str()))
             allRemoved = false;
-    }
-
-    const long folders = ReadTotal(list, "FolderList");
-    for (long i = 0; i < folders; ++i) {
-        const std::string entry = list.Find("FolderList", EntryKey("Folder", i)).value_or(kNothing);
-        if (strcasecmp(entry.c_str(), kNothing) == 0)
-            continue;
+    });
+    ForEachEntry(list, "FolderList", "Folder", [&](const std::string& entry) {
         bool refused = false;
         auto place = installation.Locate(entry, true, refused);
-        if (refused) {
+        if (refused)
             ReportRefused("folder", entry);
-            allRemoved = false;
-            continue;
-        }
         // A folder whose parent is already gone is gone too.
-        if (place && !RemoveTreeAt(place->parent.get(), place->name, ToNativeSeparators(entry), installation.Device()))
+        if (refused ||
+            (place && !RemoveTreeAt(place->parent.get(), place->name, ToNativeSeparators(entry), installation.Device())))
             allRemoved = false;
-    }
+    });
 
     const std::string key = list.Find("Uninstall", "Name").value_or(kNothing);
     if (strcasecmp(key.c_str(), kNothing) != 0) {

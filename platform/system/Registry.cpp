@@ -107,6 +107,27 @@ bool ReadRegistry(CProfileDocument& doc)
     return ReadProfileFile(GetRegistryFileName(), doc) != ProfileReadResult::Failed;
 }
 
+// The registry file and what it holds about one key; called under the lock.
+struct KeyLookup {
+    LONG error { ERROR_SUCCESS };
+    std::string path;
+    CProfileDocument doc;
+    KeyState state;
+};
+
+KeyLookup LookUp(HKEY root, const char* subKey)
+{
+    KeyLookup lookup;
+    lookup.path = KeyPath(root, subKey);
+    if (lookup.path.empty())
+        lookup.error = ERROR_INVALID_HANDLE;
+    else if (!ReadRegistry(lookup.doc))
+        lookup.error = ERROR_ACCESS_DENIED;
+    else
+        lookup.state = Inspect(lookup.doc.Bytes(), lookup.path);
+    return lookup;
+}
+
 }  // namespace
 
 std::string GetRegistryFileName()
@@ -129,18 +150,14 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM, HKEY* result)
         return ERROR_INVALID_PARAMETER;
     *result = 0;
     std::lock_guard guard(g_lock);
-    const std::string path = KeyPath(root, subKey);
-    if (path.empty())
-        return ERROR_INVALID_HANDLE;
-    CProfileDocument doc;
-    if (!ReadRegistry(doc))
-        return ERROR_ACCESS_DENIED;
-    const KeyState state = Inspect(doc.Bytes(), path);
-    const bool predefinedRoot = RootName(root) && path == RootName(root);
-    if (!state.own && !state.children && !predefinedRoot)
+    const KeyLookup key = LookUp(root, subKey);
+    if (key.error != ERROR_SUCCESS)
+        return key.error;
+    const bool predefinedRoot = RootName(root) && key.path == RootName(root);
+    if (!key.state.own && !key.state.children && !predefinedRoot)
         return ERROR_FILE_NOT_FOUND;
     const HKEY handle = g_nextHandle++;
-    g_openKeys[handle] = path;
+    g_openKeys[handle] = key.path;
     *result = handle;
     return ERROR_SUCCESS;
 }
@@ -184,19 +201,15 @@ LONG RegDeleteKeyA(HKEY root, const char* subKey)
     if (!subKey || !*subKey)
         return ERROR_BADKEY;
     std::lock_guard guard(g_lock);
-    const std::string path = KeyPath(root, subKey);
-    if (path.empty())
-        return ERROR_INVALID_HANDLE;
-    CProfileDocument doc;
-    if (!ReadRegistry(doc))
+    KeyLookup key = LookUp(root, subKey);
+    if (key.error != ERROR_SUCCESS)
+        return key.error;
+    if (key.state.children)
         return ERROR_ACCESS_DENIED;
-    const KeyState state = Inspect(doc.Bytes(), path);
-    if (state.children)
-        return ERROR_ACCESS_DENIED;
-    if (!state.own)
+    if (!key.state.own)
         return ERROR_FILE_NOT_FOUND;
-    doc.RemoveSection(path);
-    return WriteProfileFile(GetRegistryFileName(), doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    key.doc.RemoveSection(key.path);
+    return WriteProfileFile(GetRegistryFileName(), key.doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 LONG RegSetValueA(HKEY root, const char* subKey, DWORD type, const char* data, DWORD)

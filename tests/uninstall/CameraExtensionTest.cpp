@@ -18,7 +18,9 @@ protected:
         box.WriteFile("inst/ShutterkitCt.ocx", "control");
         box.WriteFile("inst/ShutterkitCtrl.ocx", "picture control");
         box.WriteFile("inst/card", "program");
-        handle = dlopen(box.Path("inst/libShutterkitUnInst.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Qt, which the library brings in, does not free its globals when it is
+        // unloaded again; keeping it mapped keeps leak checking to our own code.
+        handle = dlopen(box.Path("inst/libShutterkitUnInst.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(handle, nullptr) << dlerror();
     }
     void TearDown() override
