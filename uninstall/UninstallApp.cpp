@@ -59,7 +59,8 @@ BOOL CUninstallApp::InitInstance()
     std::string argument = m_commandLine;
     if (argument.empty()) {
         const std::string self = CUninstallDialog::GetModuleFileName();
-        if (StartTemporaryCopy(self))
+        // Without its own path the program knows no installation to remove.
+        if (self.empty() || StartTemporaryCopy(self))
             return FALSE;
         // The copy could not run (a temporary folder that forbids running
         // programs, say). A running program can remove its own file here, so
