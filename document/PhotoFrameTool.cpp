@@ -106,11 +106,8 @@ bool CPhotoFrameTool::Create(CWnd* parent, int x, int y, int slot, CCardDocument
     m_cardWindow = document->GetLayerWindow();
     m_cardWindow->SelectLayer(m_row, 1);
 
-    m_window = std::make_unique<CGvLayerWindow>(parent, x, y, kPhotoToolSize, kPhotoToolSize);
+    m_window = NewCheckerboardWindow(parent, x, y, kPhotoToolSize);
     CGvLayerCanvas& canvas = m_window->canvas;
-    canvas.SetLayer(kLayerBoard, GV_LAYER_DIB24, 0, 0, kPhotoToolSize, kPhotoToolSize,
-                    NewCheckerboard(kPhotoToolSize, kPhotoToolSize));
-    canvas.SetLayerLocked(kLayerBoard, 1);
     canvas.SetLayerFit(kLayerPhoto, GV_LAYER_DIB24, kPhotoBoxX, kPhotoBoxY, kPhotoBoxSide, kPhotoBoxSide,
                        photo->GetWidth(), photo->GetHeight(), photo);
     canvas.SetLayerLocked(kLayerPhoto, 1);
@@ -247,27 +244,29 @@ bool CPhotoFrameTool::Preview(const char* maskPath, const char* framePath)
     return result;
 }
 
-void CPhotoFrameTool::ClearPreview()
+bool CPhotoFrameTool::ClearShown()
 {
     if (!HasCard())
-        return;
-    CGvLayerCanvas& canvas = m_window->canvas;
-    canvas.DeleteLayer(kLayerMask);
-    canvas.DeleteLayer(kLayerFrame);
+        return false;
+    m_window->canvas.DeleteLayer(kLayerMask);
+    m_window->canvas.DeleteLayer(kLayerFrame);
     DeletePreviewPictures();
     m_showsCard = false;
+    return true;
+}
+
+void CPhotoFrameTool::ClearPreview()
+{
+    if (!ClearShown())
+        return;
     m_window->SelectLayer(-1, 0);
     m_window->Redraw(1);
 }
 
 void CPhotoFrameTool::ShowCurrent()
 {
-    if (!HasCard())
+    if (!ClearShown())
         return;
-    CGvLayerCanvas& canvas = m_window->canvas;
-    canvas.DeleteLayer(kLayerMask);
-    canvas.DeleteLayer(kLayerFrame);
-    DeletePreviewPictures();
     ShowCardMaskAndFrame();
     SelectAndRedraw();
 }

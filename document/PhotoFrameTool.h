@@ -56,6 +56,8 @@ private:
     // False once the tool is not bound to a card; refreshes the card's window.
     bool HasCard();
     void DeletePreviewPictures();
+    // Empties layers 2 and 3 and drops the previewed pictures; false without a card.
+    bool ClearShown();
     void ShowCardMaskAndFrame();
     // Card rectangle to tool rectangle and back (x, y, width, height).
     void CardToTool(const int card[4], int tool[4]) const;

@@ -18,7 +18,6 @@ constexpr int kChequerSide = 10;
 constexpr std::uint32_t kChequerGrey = 0xFFC8C8C8u;
 constexpr std::uint32_t kChequerWhite = 0xFFFFFFFFu;
 
-constexpr int kLayerBoard = 0;
 constexpr int kLayerPicture = 1;
 constexpr int kLayerSelection = 2;
 // Photo pixels outside the selection are drawn at about half strength.
@@ -43,6 +42,14 @@ CGvDib24* NewCheckerboard(int width, int height)
             if ((x / kChequerSide + y / kChequerSide) % 2 == 0)
                 board->SetPixel(x, y, kChequerGrey);
     return board;
+}
+
+std::unique_ptr<CGvLayerWindow> NewCheckerboardWindow(CWnd* parent, int x, int y, int size)
+{
+    auto window = std::make_unique<CGvLayerWindow>(parent, x, y, size, size);
+    window->canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, size, size, NewCheckerboard(size, size));
+    window->canvas.SetLayerLocked(0, 1);
+    return window;
 }
 
 int PhotoToolRow(const CCardDocument* document, int slot)
@@ -87,11 +94,8 @@ bool CPhotoTrimTool::Create(CWnd* parent, int x, int y, int slot, CCardDocument*
     m_cardWindow = document->GetLayerWindow();
     m_cardWindow->SelectLayer(m_row, 1);
 
-    m_window = std::make_unique<CGvLayerWindow>(parent, x, y, kPhotoToolSize, kPhotoToolSize);
+    m_window = NewCheckerboardWindow(parent, x, y, kPhotoToolSize);
     CGvLayerCanvas& canvas = m_window->canvas;
-    canvas.SetLayer(kLayerBoard, GV_LAYER_DIB24, 0, 0, kPhotoToolSize, kPhotoToolSize,
-                    NewCheckerboard(kPhotoToolSize, kPhotoToolSize));
-    canvas.SetLayerLocked(kLayerBoard, 1);
     const int w = picture->GetWidth(), h = picture->GetHeight();
     canvas.SetLayerFit(kLayerPicture, GV_LAYER_DIB24, 0, 0, kPhotoToolSize, kPhotoToolSize, w, h, picture);
     canvas.SetLayerLocked(kLayerPicture, 1);

@@ -26,6 +26,9 @@ constexpr int kPhotoToolSize = 240;
 // white, grey at (0, 0), each row of squares starting with the other colour.
 // Null when the picture cannot be made.
 CGvDib24* NewCheckerboard(int width, int height);
+// A square layer window at (x, y) in `parent` whose locked layer 0 is the
+// checkerboard, for the photo tools and the clip editor.
+std::unique_ptr<CGvLayerWindow> NewCheckerboardWindow(CWnd* parent, int x, int y, int size);
 // The row that holds a photo slot (1 or 4) when the document has a card and
 // that row holds a 24-bit photo; -1 otherwise.
 int PhotoToolRow(const CCardDocument* document, int slot);

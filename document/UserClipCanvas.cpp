@@ -108,11 +108,8 @@ bool CUserClipCanvas::Create(CWnd* parent, int x, int y, const char* path)
 {
     m_window.reset();
     m_path.clear();
-    m_window = std::make_unique<CGvLayerWindow>(parent, x, y, kClipEditorSize, kClipEditorSize);
+    m_window = NewCheckerboardWindow(parent, x, y, kClipEditorSize);
     CGvLayerCanvas& canvas = m_window->canvas;
-    canvas.SetLayer(kLayerBoard, GV_LAYER_DIB24, 0, 0, kClipEditorSize, kClipEditorSize,
-                    NewCheckerboard(kClipEditorSize, kClipEditorSize));
-    canvas.SetLayerLocked(kLayerBoard, 1);
 
     auto* clip = new CGvDib32;
     const bool loaded = LoadClip(*clip, path);
