@@ -4,6 +4,7 @@
 
 #include "app/CardApp.h"
 #include "app/MainFrame.h"
+#include "screens/StageScreens.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         CCardApp app;
+        RegisterStageScreens();
         exitCode = AfxWinMain(app);
         // The frame is deleted before the application object writes the settings.
         delete app.m_pMainWnd;

@@ -119,7 +119,7 @@ TEST_F(DataSet, WritingKeepsTheUsersSettingsAndTouchesNothingTwice)
     const std::string before = ReadAll(ini);
     DataSetReport first = WriteDataSet(root);
     EXPECT_EQ(first.failed, 0) << first.problems;
-    EXPECT_EQ(first.written, first.pictures);
+    EXPECT_EQ(first.written, first.pictures + first.files - first.outside);  // the disc is elsewhere
     EXPECT_EQ(ReadAll(ini), before);
     EXPECT_TRUE(fs::exists(root + "Data/US/Message/md4_01.dat"));
     EXPECT_TRUE(fs::exists(root + "Data/US/Minimum/md2_09.dat"));
@@ -134,7 +134,7 @@ TEST_F(DataSet, WritingKeepsTheUsersSettingsAndTouchesNothingTwice)
         << "[Tessera]\r\nInstall=CD\r\nCountry=JP\r\nCountryDataPath=Country/\r\nCDROM=/nonexistent-disc/\r\n";
     DataSetReport cd = WriteDataSet(root);
     EXPECT_EQ(cd.failed, 0);
-    EXPECT_EQ(cd.outside, cd.pictures - 2);  // all but "err_26" and "md2_09" belong on the disc
+    EXPECT_EQ(cd.outside, cd.pictures - 2 + cd.files);  // all but "err_26" and "md2_09" belong on the disc
     EXPECT_TRUE(fs::exists(root + "Country/JP/Minimum/err_26.dat"));
     EXPECT_FALSE(fs::exists("/nonexistent-disc"));
 }

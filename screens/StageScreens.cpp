@@ -1,0 +1,36 @@
+#include "screens/StageScreens.h"
+
+#include "app/CardApp.h"
+#include "app/MainFrame.h"
+#include "screens/CardEditorScreen.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/SavedCardScreen.h"
+#include "screens/StepPage.h"
+#include "screens/TemplateScreen.h"
+
+namespace {
+
+template <class Screen>
+ScreenFactory FactoryOf()
+{
+    return [](CMainFrame* frame, LPARAM) -> std::unique_ptr<CWnd> {
+        auto screen = std::make_unique<Screen>();
+        screen->Create(frame);
+        return screen;
+    };
+}
+
+}  // namespace
+
+void RegisterStageScreens()
+{
+    ConnectSavedCardCatalog(theApp().settings);
+    CMainFrame::SetScreenFactory(ScreenSlot::MainMenu, FactoryOf<CMainMenuScreen>());
+    CMainFrame::SetScreenFactory(ScreenSlot::Templates, FactoryOf<CTemplateScreen>());
+    CMainFrame::SetScreenFactory(ScreenSlot::OpenSaved, FactoryOf<CSavedCardScreen>());
+    CMainFrame::SetScreenFactory(ScreenSlot::CardEditor, [](CMainFrame* frame, LPARAM fromTemplate) -> std::unique_ptr<CWnd> {
+        auto editor = std::make_unique<CCardEditorScreen>();
+        editor->Create(frame, fromTemplate);
+        return editor;
+    });
+}
