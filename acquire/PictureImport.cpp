@@ -84,16 +84,21 @@ PackedDib* CPictureImport::Decode(const char* path)
 
 PackedDib* CPictureImport::DecodeBmp(const char* path)
 {
-    CGvDib24 image;
-    if (!image.Load(path))
-        return nullptr;
-    return HandOut(image.Detach());
+    return LoadPicture24(path);
 }
 
 PackedDib* CPictureImport::DecodeJpeg(const char* path)
 {
     CGvImageFile file;
     return HandOut(file.Load(path));
+}
+
+PackedDib* LoadPicture24(const char* path)
+{
+    CGvDib24 image;
+    if (!path || !image.Load(path))
+        return nullptr;
+    return HandOut(image.Detach());
 }
 
 PackedDib* ConvertHandedPicture(const void* block, std::size_t bytes)

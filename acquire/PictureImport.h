@@ -49,6 +49,10 @@ private:
     int m_kind { PICTURE_KIND_UNSUPPORTED };
 };
 
+// Any picture file the imaging library reads, by its content, as 24 bits: a
+// process-heap block outside the library's accounting, or null.
+PackedDib* LoadPicture24(const char* path);
+
 // A picture a scanner hands over with NOTIFY_SIZED_SCAN or NOTIFY_DRIVER_SCAN
 // (lParam points at one): a packed picture in a block of the process heap
 // (malloc) and the number of bytes the block really holds. The receiver frees

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,13 +38,30 @@ inline MemoryPrinterSetup A4Paper()
     return setup;
 }
 
-// The data set, drawn once: every test starts from a copy of its settings file.
+// A program folder for the tests: the build's installation lent by links
+// (pictures, templates, frames), with its own settings file and nothing of the
+// user's (stored images, clips, saved cards). Without an installation the data
+// set is drawn into it instead.
 inline const std::string& DataSetFolder()
 {
     static QTemporaryDir* dir = [] {
         framework_test::EnsureApp();
         auto* d = new QTemporaryDir;
-        WriteDataSet(d->path().toStdString() + "/");
+        const std::string target = d->path().toStdString() + "/";
+        namespace fs = std::filesystem;
+        const char* install = std::getenv("TESSERA_INSTALL_DIR");
+        std::error_code ec;
+        if (install && fs::exists(fs::path(install) / "Tessera.ini", ec)) {
+            for (const auto& entry : fs::directory_iterator(install, ec)) {
+                const std::string name = entry.path().filename().string();
+                if (name == "Tessera.ini")
+                    fs::copy_file(entry.path(), target + name, ec);
+                else if (entry.is_directory() && name != "ImageManager" && name != "UserClip")
+                    fs::create_directory_symlink(entry.path(), target + name, ec);
+            }
+        } else {
+            WriteDataSet(target);
+        }
         return d;
     }();
     static const std::string path = dir->path().toStdString() + "/";
