@@ -2,6 +2,12 @@
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(TESSERA_WERROR)
   add_compile_options(-Werror)
+  # GCC 12 reports these from inside the standard library at -O2 where nothing is
+  # wrong; they stay warnings. AddressSanitizer checks the real thing in the tests.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=stringop-overread
+      -Wno-error=restrict)
+  endif()
 endif()
 if(TESSERA_FUZZ)
   # Every library a fuzz target links is instrumented for coverage and checked.
