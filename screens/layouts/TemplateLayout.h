@@ -62,7 +62,7 @@ constexpr UINT kPreviewTimerMs = 100;
 constexpr int kZoomOk = 1280;
 constexpr int kZoomCancel = 1281;
 constexpr ScreenButton kZoomButtons[] = {
-    { kZoomOk, BTN_FLAG_STANDARD, { 138, 375 }, MakeRect(0, 460, 294, 23), "Use this design" },
+    { kZoomOk, BTN_FLAG_STANDARD, { 138, 375 }, MakeRect(0, 460, 294, 23), "OK" },
     { kZoomCancel, BTN_FLAG_STANDARD, { 138, 425 }, MakeRect(0, 483, 294, 23), "Cancel" },
 };
 

@@ -111,11 +111,15 @@ private:
         WriteSampleSettingsFile(root + "Tessera.ini", "Disc/", root + "cards/");
         // The build wrote the data set already: a copy is quicker than drawing it again.
         std::error_code ec;
+        bool copied = !installation.empty();
         for (const char* folder : { "Country", "Template", "Disc" }) {
-            if (!installation.empty() && fs::is_directory(installation + folder))
+            copied = copied && fs::is_directory(installation + folder);
+            if (copied)
                 fs::copy(installation + folder, root + folder, fs::copy_options::recursive, ec);
+            copied = copied && !ec;
         }
-        report = WriteDataSet(root);
+        if (!copied)
+            report = WriteDataSet(root);
         app = std::make_unique<CCardApp>();
         RegisterStageScreens();
         app->settings.Load((root + "Tessera.ini").c_str());
