@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Messages.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/window/DCs.h"
 #include "screens/ScreenParts.h"
 #include "screens/layouts/TemplateLayout.h"
@@ -33,6 +34,14 @@ void CPreviewDialog::CreateControls()
     LoadPicture(picture);
     CreateButtons(this, m_table, m_buttons, picture);
     SetTimer(kPreviewTimer, template_layout::kPreviewTimerMs);
+}
+
+void CPreviewDialog::OnButtonClicked(int id)
+{
+    if (id == template_layout::kZoomOk)
+        EndDialog(IDOK);
+    else if (id == template_layout::kZoomCancel)
+        EndDialog(IDCANCEL);
 }
 
 void CPreviewDialog::OnTimer()

@@ -26,7 +26,8 @@ protected:
     void CreateControls() override;
     // Fills the preview and its place (by the entry's orientation).
     virtual void LoadPreview(CDibImage& preview, POINT& at) = 0;
-    virtual void OnButtonClicked(int id) = 0;
+    // OK (1280) ends with IDOK, cancel (1281) with IDCANCEL.
+    virtual void OnButtonClicked(int id);
 
 private:
     void OnTimer();

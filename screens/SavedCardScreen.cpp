@@ -89,26 +89,6 @@ void CSavedCardCell::Clear()
     m_year = m_month = m_day = 0;
 }
 
-void CSavedCardCell::Highlight()
-{
-    m_highlighted = true;
-    Redraw();
-}
-
-void CSavedCardCell::Unhighlight()
-{
-    m_highlighted = false;
-    Redraw();
-}
-
-void CSavedCardCell::Redraw()
-{
-    if (!IsWindow())
-        return;
-    CClientDC dc(this);
-    DrawBackground(&dc);
-}
-
 void CSavedCardCell::DrawDate(CDC* dc)
 {
     const int year = std::clamp(m_year, 0, 9999);
@@ -184,25 +164,11 @@ void CSavedCardZoomDialog::LoadPreview(CDibImage& preview, POINT& at)
     TakeLibraryPicture(preview, m_catalog ? m_catalog->LoadPreview(m_entry) : nullptr);
 }
 
-void CSavedCardZoomDialog::OnButtonClicked(int id)
-{
-    if (id == kZoomOk)
-        EndDialog(IDOK);
-    else if (id == kZoomCancel)
-        EndDialog(IDCANCEL);
-}
-
 // ---- screen ----
 
 CSavedCardScreen::CSavedCardScreen()
+    : CListScreen(kCellsPerPage)
 {
-    m_list.perPage = kCellsPerPage;
-}
-
-CSavedCardScreen::~CSavedCardScreen()
-{
-    for (CDibImage& d : m_digits)
-        d.Free();
 }
 
 bool CSavedCardScreen::Create(CWnd* owner)
@@ -298,10 +264,7 @@ void CSavedCardScreen::TurnPage(bool forward)
     else
         m_list.Previous();
     ShowPage();
-    for (CSavedCardCell& cell : m_cells) {
-        if (cell.IsHighlighted())
-            cell.Unhighlight();
-    }
+    UnhighlightAll(m_cells);
     HighlightSelection();
 }
 
@@ -362,10 +325,7 @@ void CSavedCardScreen::ChangeFolder()
         return;
     }
     settings.SetSavePath(folder.c_str());
-    for (CSavedCardCell& cell : m_cells) {
-        if (cell.IsHighlighted())
-            cell.Unhighlight();
-    }
+    UnhighlightAll(m_cells);
     Rescan(true);
     InvalidateRect(&kPageDigitArea);
 }

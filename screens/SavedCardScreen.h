@@ -10,6 +10,7 @@
 #include "app/PictureButton.h"
 #include "app/PictureWnd.h"
 #include "document/Catalogue.h"
+#include "screens/ListCell.h"
 #include "screens/PreviewDialog.h"
 #include "screens/ScreenParts.h"
 
@@ -21,7 +22,7 @@ CSavedCardCatalog& SavedCardCatalog();
 // Makes `settings` count its saved cards by scanning that catalogue.
 void ConnectSavedCardCatalog(CCardSettings& settings);
 
-class CSavedCardCell : public CPictureWnd {
+class CSavedCardCell : public CListCell {
 public:
     CSavedCardCell() = default;
     ~CSavedCardCell() override;
@@ -32,11 +33,8 @@ public:
                 const RECT& source, CSavedCardCatalog* catalog, int index);
     void Load(int cardIndex);
     void Clear();
-    void Highlight();
-    void Unhighlight();
 
     bool HoldsCard() const { return m_holdsCard; }
-    bool IsHighlighted() const { return m_highlighted; }
     int GetOrientation() const { return m_orientation; }
     const char* GetTitle() const { return m_title.data(); }
     int GetYear() const { return m_year; }
@@ -49,12 +47,10 @@ protected:
     void DrawBackground(CDC* dc) override;
 
 private:
-    void Redraw();
     void DrawDate(CDC* dc);
     void DrawTitle(CDC* dc);
 
     bool m_holdsCard { false };
-    bool m_highlighted { false };
     std::array<char, kCardTitleBytes> m_title {};  // code-page bytes, terminated
     int m_orientation { 0 };
     int m_year { 0 };
@@ -72,7 +68,6 @@ public:
 
 protected:
     void LoadPreview(CDibImage& preview, POINT& at) override;
-    void OnButtonClicked(int id) override;
 
 private:
     CSavedCardCatalog* m_catalog;
@@ -80,17 +75,12 @@ private:
     int m_orientation;
 };
 
-class CSavedCardScreen : public CPictureWnd {
+class CSavedCardScreen : public CListScreen {
 public:
     CSavedCardScreen();
-    ~CSavedCardScreen() override;
 
     bool Create(CWnd* owner);
 
-    const PagedSelection& GetSelection() const { return m_list; }
-    bool IsScanned() const { return m_scanned; }
-    int GetPageCount() const { return m_list.PageCount(); }
-    int GetCurrentPage() const { return m_list.CurrentPage(); }
     CSavedCardCell& GetCell(int i) { return m_cells[static_cast<size_t>(i)]; }
     CPictureButton* GetButton(int id);
     const char* GetSelectedPath() const { return m_path.c_str(); }
@@ -114,8 +104,6 @@ private:
     void ChangeFolder();
     void DrawDigits(CDC* dc);
 
-    PagedSelection m_list;
-    bool m_scanned { false };
     std::string m_path;       // file of the selected card when it was opened or deleted
     int m_orientation { 0 };  // of the selected card
     std::array<CSavedCardCell, 4> m_cells;

@@ -30,16 +30,6 @@ std::string TemplateFileName(const CTemplateCatalog& catalog, int entry)
     return name;
 }
 
-// The preview of `entry` and where it goes, by the name's orientation.
-void LoadTemplatePreview(CTemplateCatalog* catalog, int entry, CDibImage& preview, POINT& at)
-{
-    const std::string name = TemplateFileName(*catalog, entry);
-    at = CCardSettings::IsWideTemplate(name.c_str()) ? kWidePreviewAt : kTallPreviewAt;
-    SetCursorShape(CursorShape::Wait);
-    TakeLibraryPicture(preview, catalog->LoadZoom(entry));
-    SetCursorShape(CursorShape::Arrow);
-}
-
 }  // namespace
 
 // ---- cell ----
@@ -84,26 +74,6 @@ void CTemplateCell::Clear()
     m_markCode = -1;
 }
 
-void CTemplateCell::Highlight()
-{
-    m_highlighted = true;
-    Redraw();
-}
-
-void CTemplateCell::Unhighlight()
-{
-    m_highlighted = false;
-    Redraw();
-}
-
-void CTemplateCell::Redraw()
-{
-    if (!IsWindow())
-        return;
-    CClientDC dc(this);
-    DrawBackground(&dc);
-}
-
 void CTemplateCell::DrawBackground(CDC* dc)
 {
     CPictureWnd::DrawBackground(dc);
@@ -135,36 +105,31 @@ LRESULT CTemplateCell::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- previews ----
 
-CTemplateZoomDialog::CTemplateZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry)
-    : CPreviewDialog(owner, kZoomPicture, kZoomButtons)
+CTemplatePreviewDialog::CTemplatePreviewDialog(CWnd* owner, const char* picture, std::span<const ScreenButton> buttons,
+                                               CTemplateCatalog* catalog, int entry)
+    : CPreviewDialog(owner, picture, buttons)
     , m_catalog(catalog)
     , m_entry(entry)
 {
 }
 
-void CTemplateZoomDialog::LoadPreview(CDibImage& preview, POINT& at)
+void CTemplatePreviewDialog::LoadPreview(CDibImage& preview, POINT& at)
 {
-    LoadTemplatePreview(m_catalog, m_entry, preview, at);
+    const std::string name = TemplateFileName(*m_catalog, m_entry);
+    at = CCardSettings::IsWideTemplate(name.c_str()) ? kWidePreviewAt : kTallPreviewAt;
+    SetCursorShape(CursorShape::Wait);
+    TakeLibraryPicture(preview, m_catalog->LoadZoom(m_entry));
+    SetCursorShape(CursorShape::Arrow);
 }
 
-void CTemplateZoomDialog::OnButtonClicked(int id)
+CTemplateZoomDialog::CTemplateZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry)
+    : CTemplatePreviewDialog(owner, kZoomPicture, kZoomButtons, catalog, entry)
 {
-    if (id == kZoomOk)
-        EndDialog(IDOK);
-    else if (id == kZoomCancel)
-        EndDialog(IDCANCEL);
 }
 
 CTemplateTextZoomDialog::CTemplateTextZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry)
-    : CPreviewDialog(owner, kTextZoomPicture, kTextZoomButtons)
-    , m_catalog(catalog)
-    , m_entry(entry)
+    : CTemplatePreviewDialog(owner, kTextZoomPicture, kTextZoomButtons, catalog, entry)
 {
-}
-
-void CTemplateTextZoomDialog::LoadPreview(CDibImage& preview, POINT& at)
-{
-    LoadTemplatePreview(m_catalog, m_entry, preview, at);
 }
 
 void CTemplateTextZoomDialog::OnButtonClicked(int id)
@@ -183,14 +148,8 @@ void CTemplateTextZoomDialog::OnButtonClicked(int id)
 // ---- screen ----
 
 CTemplateScreen::CTemplateScreen()
+    : CListScreen(kCellsPerPage)
 {
-    m_list.perPage = kCellsPerPage;
-}
-
-CTemplateScreen::~CTemplateScreen()
-{
-    for (CDibImage& d : m_digits)
-        d.Free();
 }
 
 bool CTemplateScreen::Create(CWnd* owner)
@@ -274,10 +233,7 @@ void CTemplateScreen::TurnPage(bool forward)
     else
         m_list.Previous();
     ShowPage();
-    for (CTemplateCell& cell : m_cells) {
-        if (cell.IsHighlighted())
-            cell.Unhighlight();
-    }
+    UnhighlightAll(m_cells);
     m_cells[static_cast<size_t>(m_list.cell)].Highlight();
 }
 

@@ -10,12 +10,13 @@
 #include "app/PictureButton.h"
 #include "app/PictureWnd.h"
 #include "document/Catalogue.h"
+#include "screens/ListCell.h"
 #include "screens/PreviewDialog.h"
 #include "screens/ScreenParts.h"
 
 // One cell of the page: a thumbnail on the screen's background, red behind
 // it when selected, and the template's mark below.
-class CTemplateCell : public CPictureWnd {
+class CTemplateCell : public CListCell {
 public:
     CTemplateCell() = default;
     ~CTemplateCell() override;
@@ -26,10 +27,7 @@ public:
                 const RECT& source, int index);
     void Load(CTemplateCatalog& catalog, int templateIndex);
     void Clear();
-    void Highlight();
-    void Unhighlight();
 
-    bool IsHighlighted() const { return m_highlighted; }
     int GetTemplateIndex() const { return m_templateIndex; }
     int GetMarkCode() const { return m_markCode; }
     bool HasThumbnail() const { return m_thumbnail.IsPicture24(); }
@@ -40,9 +38,6 @@ protected:
     void DrawBackground(CDC* dc) override;
 
 private:
-    void Redraw();
-
-    bool m_highlighted { false };
     int m_index { 0 };                 // place on the page, 0..7
     RECT m_highlightRect { 0, 0, 0, 0 };
     int m_markCode { -1 };
@@ -52,47 +47,43 @@ private:
     std::array<CDibImage, 6> m_marks;
 };
 
-// The preview of a template that has one text set: OK chooses it.
-class CTemplateZoomDialog : public CPreviewDialog {
+// The preview of a catalogue entry, wide or tall by its name.
+class CTemplatePreviewDialog : public CPreviewDialog {
 public:
-    CTemplateZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry);
+    CTemplatePreviewDialog(CWnd* owner, const char* picture, std::span<const ScreenButton> buttons,
+                           CTemplateCatalog* catalog, int entry);
 
 protected:
     void LoadPreview(CDibImage& preview, POINT& at) override;
-    void OnButtonClicked(int id) override;
 
 private:
     CTemplateCatalog* m_catalog;
     int m_entry;
+};
+
+// The preview of a template that has one text set: OK chooses it.
+class CTemplateZoomDialog : public CTemplatePreviewDialog {
+public:
+    CTemplateZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry);
 };
 
 // The preview of a template with two text sets: each set's button chooses
 // the template with that set (results 1 and 2, the choice stored in the
 // settings as 0 or 1); cancel ends with 0.
-class CTemplateTextZoomDialog : public CPreviewDialog {
+class CTemplateTextZoomDialog : public CTemplatePreviewDialog {
 public:
     CTemplateTextZoomDialog(CWnd* owner, CTemplateCatalog* catalog, int entry);
 
 protected:
-    void LoadPreview(CDibImage& preview, POINT& at) override;
     void OnButtonClicked(int id) override;
-
-private:
-    CTemplateCatalog* m_catalog;
-    int m_entry;
 };
 
-class CTemplateScreen : public CPictureWnd {
+class CTemplateScreen : public CListScreen {
 public:
     CTemplateScreen();
-    ~CTemplateScreen() override;
 
     bool Create(CWnd* owner);
 
-    const PagedSelection& GetSelection() const { return m_list; }
-    bool IsScanned() const { return m_scanned; }
-    int GetPageCount() const { return m_list.PageCount(); }
-    int GetCurrentPage() const { return m_list.CurrentPage(); }
     CTemplateCell& GetCell(int i) { return m_cells[static_cast<size_t>(i)]; }
     CPictureButton* GetButton(int id);
     CTemplateCatalog& GetCatalog() { return m_catalog; }
@@ -113,8 +104,6 @@ private:
     void DrawDigits(CDC* dc);
     bool ChooseTemplate(int entry);
 
-    PagedSelection m_list;
-    bool m_scanned { false };             // the catalogue was read: digits shown
     CTemplateCatalog m_catalog;
     std::array<CTemplateCell, 8> m_cells;
     DigitPictures m_digits;

@@ -106,7 +106,14 @@ TEST_F(SavedCardScreenTest, NineCardsOpenOnTheLastPageAndTurnBothWays)
     const QImage cell = Grab(screen->GetCell(0));
     EXPECT_EQ(cell.pixel(kWideHighlight.left, kWideHighlight.top), qRgb(255, 0, 0));
 
-    Press(kNext);
+    // The next-page button shows its pressed frame while it is held.
+    const QImage strip = DataPicture(kStrip);
+    const ScreenButton& next = kButtons[5];
+    screen->GetButton(kNext)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(SameImage(Grab(*screen).copy(next.at.x, next.at.y, 42, 16), StripFrame(strip, next.strip, 2, 1)));
+    screen->GetButton(kNext)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ProcessPending();
+    EXPECT_TRUE(SameImage(Grab(*screen).copy(next.at.x, next.at.y, 42, 16), StripFrame(strip, next.strip, 2, 0)));
     EXPECT_EQ(DigitsShown(), "01/03");
     EXPECT_EQ(Highlighted(), 0);
     EXPECT_STREQ(screen->GetCell(3).GetTitle(), "Card 4");

@@ -33,33 +33,18 @@
 #include "platform/window/Dialog.h"
 #include "screens/PreviewDialog.h"
 #include "screens/StageScreens.h"
+#include "tests/appframework/FrameworkTestSupport.h"
 #include "tools/datagen/DataSetWriter.h"
 
 namespace screens_test {
 
 namespace fs = std::filesystem;
 
-inline QApplication* EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "screens_tests";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = CreateQtApplication(argc, argv);
-    return app;
-}
-
-inline void ProcessPending()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-inline void ProcessFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using framework_test::Click;
+using framework_test::EnsureApp;
+using framework_test::Posted;
+using framework_test::ProcessFor;
+using framework_test::ProcessPending;
 
 // Pumps events until `done` holds or `ms` have passed; whether it holds.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 8000)
@@ -135,13 +120,6 @@ struct WorldFirst {
     WorldFirst() { World::Get(); }
 };
 
-struct Posted {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Posted&) const = default;
-};
-
 // Stands in for the main frame: keeps the stage switches it is posted.
 class FrameStub : public CWnd {
 public:
@@ -161,16 +139,6 @@ inline QImage PictureFile(const std::string& path)
     CDibBuffer picture;
     picture.LoadFile(path);
     return picture.IsEmpty() ? QImage() : PackedDibToQImage(picture.GetPackedDib()).convertToFormat(QImage::Format_RGB32);
-}
-
-// A press and release in the middle of a window, as the mouse gives them.
-inline void Click(CWnd& window)
-{
-    RECT r;
-    window.GetClientRect(&r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    window.SendMessage(WM_LBUTTONUP, 0, at);
 }
 
 // Down, up, double click, up: the order double clicks arrive in.

@@ -228,4 +228,57 @@ TEST_F(TemplateScreenTest, WithoutTemplatesEverythingIsEmptyAndTheButtonsDoNothi
     EXPECT_EQ(HighlightedCells(), 0);
 }
 
+TEST_F(TemplateScreenTest, ButtonsShowTheirPressedFrameWhileHeld)
+{
+    Open();
+    const QImage strip = DataPicture(kStrip);
+    const ScreenButton& next = kButtons[3];
+    CPictureButton& button = *screen->GetButton(next.id);
+    EXPECT_TRUE(SameImage(Grab(*screen).copy(next.at.x, next.at.y, 42, 16), StripFrame(strip, next.strip, 2, 0)));
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(SameImage(Grab(*screen).copy(next.at.x, next.at.y, 42, 16), StripFrame(strip, next.strip, 2, 1)));
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ProcessPending();
+    EXPECT_EQ(screen->GetCurrentPage(), 2);
+}
+
+// With LocalIcon = 1 no cell shows a mark and every template opens the plain
+// preview, which chooses text set A.
+TEST_F(TemplateScreenTest, LocalIconHidesTheMarksAndUsesThePlainPreview)
+{
+    CCardSettings& s = World::Get().Settings();
+    const std::string ini = World::Get().root + "Tessera.ini";
+    const std::string local = World::Get().root + "LocalIcon.ini";
+    std::string text = SampleSettingsText("Disc/", World::Get().root + "cards/");
+    const size_t at = text.find("LocalIcon=0");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "LocalIcon=1");
+    {
+        FILE* f = std::fopen(local.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    s.Save();  // lets go of the settings file, so another can be read
+    ASSERT_TRUE(s.Load(local.c_str()));
+    ASSERT_EQ(s.GetLocalIcon(), 1);
+    s.SetCardKind(0);
+    s.SetTextSetChoice(1);
+    Open();
+    const QImage background = DataPicture(kBackground);
+    const QImage cell = Grab(screen->GetCell(0));
+    EXPECT_TRUE(SameImage(cell.copy(0, 104, 20, 20), background.copy(kCellAt[0].x, kCellAt[0].y + 104, 20, 20)));
+    ModalAnswers modals({ ModalAnswers::Press(kZoomOk, [](CPreviewDialog* p) {
+        EXPECT_NE(dynamic_cast<CTemplateZoomDialog*>(p), nullptr);
+    }) });
+    Press(kOk);
+    EXPECT_EQ(modals.seen, (std::vector<std::string> { "preview" }));
+    EXPECT_EQ(s.GetTextSetChoice(), 0);
+    EXPECT_STREQ(s.GetTemplateName(), "S101HF.Tem");
+    screen.reset();
+    s.Save();
+    ASSERT_TRUE(s.Load(ini.c_str()));
+    BindDataPaths(&s);
+}
+
 }  // namespace
