@@ -2,6 +2,7 @@
 
 #include "app/CardApp.h"
 #include "app/MainFrame.h"
+#include "print/PrintWizardScreen.h"
 #include "screens/CardEditorScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/SavedCardScreen.h"
@@ -32,5 +33,8 @@ void RegisterStageScreens()
         auto editor = std::make_unique<CCardEditorScreen>();
         editor->Create(frame, fromTemplate);
         return editor;
+    });
+    RegisterPrintWizard([](CWnd* owner, CSavedCardCatalog* catalog, int entry, int orientation) {
+        return CSavedCardZoomDialog(owner, catalog, entry, orientation).DoModal();
     });
 }
