@@ -62,6 +62,9 @@ class CardEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The pages of the steps are the empty ones unless a test plugs its own in.
+        for (int step = 0; step < kStepCount; ++step)
+            SetStepPageFactory(step, {});
         CCardSettings& s = World::Get().Settings();
         folder = World::Get().FreshSaveFolder("editor");
         s.SetCardKind(0);

@@ -1,6 +1,5 @@
 // Stand-in pictures of the card editor's four step pages: each page's face
-// and its title. A page that brings its own pictures registers them in a file
-// of its own and takes its two names out of this table.
+// and its title, for a page whose own pictures are not in the set.
 #include "screens/layouts/StepPageLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
@@ -36,7 +35,9 @@ QImage PageTitle(int step)
 
 }  // namespace
 
-TESSERA_DATA_SET(StepPagePictures)
+// Runs after every other source (sources run in name order), so a page that
+// brings its own face or title keeps it.
+TESSERA_DATA_SET(ZzStepPageStandInPictures)
 {
     std::vector<PictureCut> cuts;
     for (int step = 0; step < kStepCount; ++step) {
@@ -45,7 +46,9 @@ TESSERA_DATA_SET(StepPagePictures)
     }
     set.AddCuts(cuts);
     for (int step = 0; step < kStepCount; ++step) {
-        set.AddPicture(DataFolder::Screen, kPagePicture[step], [step] { return PageFace(step); });
-        set.AddPicture(DataFolder::Screen, kTitlePicture[step], [step] { return PageTitle(step); });
+        if (!set.FindPicture(DataFolder::Screen, kPagePicture[step]))
+            set.AddPicture(DataFolder::Screen, kPagePicture[step], [step] { return PageFace(step); });
+        if (!set.FindPicture(DataFolder::Screen, kTitlePicture[step]))
+            set.AddPicture(DataFolder::Screen, kTitlePicture[step], [step] { return PageTitle(step); });
     }
 }
