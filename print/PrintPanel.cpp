@@ -19,12 +19,9 @@ using namespace print_wizard_layout;
 
 namespace {
 
-constexpr int kQuestionPrint = 3;
+using namespace print_wizard;
+
 constexpr int kAnswerCancel = 1;
-constexpr int kErrorNotValid = 8;
-constexpr int kErrorFileNotFound = 11;
-constexpr int kErrorPrinter = 16;
-constexpr int kErrorCardPicture = 21;
 
 }  // namespace
 

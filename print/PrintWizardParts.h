@@ -13,6 +13,14 @@ class CDC;
 
 namespace print_wizard {
 
+// The boxes the wizard shows.
+constexpr int kQuestionPrint = 3;
+constexpr int kQuestionClearSheet = 8;
+constexpr int kErrorNotValid = 8;
+constexpr int kErrorFileNotFound = 11;
+constexpr int kErrorPrinter = 16;
+constexpr int kErrorCardPicture = 21;
+
 // The whole picture of the screen folder; true when it gave a 24-bit picture.
 bool LoadPicture(CDibImage& picture, const char* name);
 // `rect` of `source` as a picture of the rectangle's size (black where the source ends).

@@ -17,9 +17,9 @@ using namespace print_wizard_layout;
 
 namespace {
 
-constexpr int kQuestionClearSheet = 8;
-constexpr int kErrorNotValid = 8;
-constexpr int kErrorFileNotFound = 11;
+using print_wizard::kErrorFileNotFound;
+using print_wizard::kErrorNotValid;
+using print_wizard::kQuestionClearSheet;
 
 bool Holds(const RECT& r, POINT p)
 {

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrintDialog>
 #include <memory>
+#include <tuple>
 
 #include "app/MainFrame.h"
 #include "app/layouts/PictureArt.h"
 #include "app/Messages.h"
 #include "document/CardDocument.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/gdi/DC.h"
 #include "print/ArrangePanel.h"
+#include "print/PrintLayoutDialog.h"
 #include "print/PrintPanel.h"
+#include "print/PrintWizardParts.h"
 #include "print/PrintWizardScreen.h"
 #include "print/StylePanel.h"
 #include "tests/printwizard/WizardTestCards.h"
@@ -507,6 +512,55 @@ TEST_F(WizardTest, AllPlacesEmptyStillPrintsTheSheetOfMarks)
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(PrintedPixel(jobs[0].pages.at(0), k), 0xFFFFFFFFu);
     wizardfix::ExpectMarks(jobs[0].pages.at(0), SheetLayout(), wizardfix::kDotsPerMM, 2);
+}
+
+TEST_F(WizardTest, PrintPanelOpensTheLayoutDialogAndThePrinterSetUp)
+{
+    Open();
+    Press(*screen, kPrintTab);
+    CPrintPanel& panel = *screen->GetPrintPanel();
+    bool layoutOpened = false;
+    {
+        ModalScript script({ [&](CDialog* d) {
+            auto* layout = dynamic_cast<CPrintLayoutDialog*>(d);
+            ASSERT_NE(layout, nullptr);
+            layoutOpened = true;
+            layout->SendMessage(WM_BUTTON_CLICKED, print_layout_table::kCloseId, 0);
+        } });
+        Press(panel, kLayoutDialog);
+    }
+    EXPECT_TRUE(layoutOpened);
+    int setups = 0;
+    SetPrintDialogHookForTesting([&](QPrintDialog& dialog) {
+        ++setups;
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+        return false;
+    });
+    Press(panel, kPrinterSetup);
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(TakeMemoryPrintJobs().empty());
+}
+
+TEST(PageDigits, AnyNumberShowsTwoDigitPicturesOfTheEleven)
+{
+    // Eleven pictures of one pixel, picture d of value d.
+    std::array<CDibImage, 11> digits;
+    for (int d = 0; d <= 10; ++d) {
+        digits[static_cast<size_t>(d)].Allocate(1, 1, 24);
+        digits[static_cast<size_t>(d)].Fill(static_cast<DWORD>(d));
+    }
+    const int x[2] = { 0, 1 };
+    for (const auto& [value, tens, units] : { std::tuple { 3, 0, 3 }, { 42, 4, 2 }, { 256, 5, 6 }, { -7, 0, 0 } }) {
+        QImage image(2, 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            CDC dc(&image);
+            print_wizard::DrawTwoDigits(&dc, digits, value, x, 0);
+        }
+        EXPECT_EQ(qBlue(image.pixel(0, 0)), tens) << value;
+        EXPECT_EQ(qBlue(image.pixel(1, 0)), units) << value;
+    }
 }
 
 TEST(ResultBoxes, EachFailureHasItsOwnReason)
