@@ -11,9 +11,9 @@
 #include "app/CardApp.h"
 #include "app/CardPaths.h"
 #include "app/Messages.h"
-#include "imaging/GvLibBase.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/DCs.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -85,18 +85,6 @@ int ModeOfSettings(const EffectSetting* working, int preferred)
     return grey ? 1 : sepia ? 2 : 0;
 }
 
-// A library block as a 24-bit picture; the block is freed.
-void TakeBlock(CDibImage& picture, PackedDib* block)
-{
-    picture.Free();
-    if (!block)
-        return;
-    if (block->biBitCount == 24 && block->biWidth > 0 && block->biHeight > 0
-        && picture.Allocate(block->biWidth, block->biHeight, 24))
-        picture.CopyFromDib(block);
-    CGvLibBase::Free(block);
-}
-
 }  // namespace
 
 // ---- CEffectPreviewButton ----
@@ -109,7 +97,7 @@ bool CEffectPreviewButton::Create(CWnd* owner, int id, int mode, const RECT& rec
     m_owner = owner;
     m_mode = mode;
     m_sampleAt = sampleAt;
-    TakeBlock(m_sample, sample);
+    TakeLibraryPicture(m_sample, sample);
     if (!CreateHotArea(owner, id, 0, rect, value))
         return false;
     // The hot area is made to let its owner show through; this one draws itself.
@@ -168,7 +156,7 @@ void CEffectPreviewButton::Unlatch()
 
 void CEffectPreviewButton::SetSample(PackedDib* sample)
 {
-    TakeBlock(m_sample, sample);
+    TakeLibraryPicture(m_sample, sample);
     RedrawNow();
 }
 
@@ -215,11 +203,7 @@ CEffectDialog::~CEffectDialog() = default;
 
 CPictureButton* CEffectDialog::GetButton(int id)
 {
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        if (kButtons[i].id == id)
-            return &m_buttons[i];
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 CEffectPreviewButton* CEffectDialog::GetSampleButton(int id)
@@ -240,7 +224,7 @@ void CEffectDialog::CreateControls()
         m_buttons[i].CreateFromStrip(this, b.id, BTN_FLAG_STANDARD, b.at, picture.GetPackedDib(), b.strip, b.value);
     }
     m_tool.Setup(m_slot, m_document);
-    TakeBlock(m_preview, m_tool.RenderPreview());
+    TakeLibraryPicture(m_preview, m_tool.RenderPreview());
     for (size_t i = 0; i < kSamples.size(); ++i) {
         const SampleButton& s = kSamples[i];
         m_samples[i].Create(this, s.id, s.mode, s.rect, picture, s.strip, s.value, (m_tool.*kRenderers[i])(),
@@ -385,7 +369,7 @@ void CEffectDialog::RefreshSamples()
 
 void CEffectDialog::RefreshPreview()
 {
-    TakeBlock(m_preview, m_tool.RenderPreview());
+    TakeLibraryPicture(m_preview, m_tool.RenderPreview());
     CClientDC dc(this);
     DrawPreview(&dc);
 }

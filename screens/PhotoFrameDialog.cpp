@@ -20,7 +20,6 @@ namespace {
 using namespace photo_frame_layout;
 
 constexpr UINT_PTR kLoadTimer = 1;
-constexpr COLORREF kSelectionColour = 0x0000FF;
 
 bool HasExtensionNoCase(const std::string& name, const char* extension)
 {
@@ -46,20 +45,14 @@ CPhotoFrameDialog::~CPhotoFrameDialog() = default;
 
 CPictureButton* CPhotoFrameDialog::GetButton(int id)
 {
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        if (kButtons[i].id == id)
-            return &m_buttons[i];
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 void CPhotoFrameDialog::CreateControls()
 {
     CDibImage picture;
     LoadPicture(picture);
-    for (size_t i = 0; i < kButtons.size(); ++i)
-        m_buttons[i].CreateFromStrip(this, kButtons[i].id, kButtons[i].flags, kButtons[i].at, picture.GetPackedDib(),
-                                     kButtons[i].strip, 0);
+    CreateButtons(this, kButtons, m_buttons, picture);
     // The face shows while the folders are read.
     Invalidate();
     UpdateWindow();
@@ -200,7 +193,7 @@ void CPhotoFrameDialog::OnButtonClicked(int id)
 void CPhotoFrameDialog::DrawSelection(CDC* dc)
 {
     if (m_list.HoldsIndex(m_list.Selected()))
-        dc->FillSolidRect(CellRect(m_list.cell), kSelectionColour);
+        FillHighlight(dc, CellRect(m_list.cell));
 }
 
 void CPhotoFrameDialog::DrawThumbnails(CDC* dc)

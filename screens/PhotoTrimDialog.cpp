@@ -3,6 +3,7 @@
 #include "app/CardPaths.h"
 #include "app/Messages.h"
 #include "platform/dialogs/MessageBox.h"
+#include "screens/ScreenParts.h"
 
 using namespace photo_trim_layout;
 
@@ -18,20 +19,14 @@ CTrimDialog::~CTrimDialog() = default;
 
 CPictureButton* CTrimDialog::GetButton(int id)
 {
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        if (kButtons[i].id == id)
-            return &m_buttons[i];
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 void CTrimDialog::CreateControls()
 {
     CDibImage picture;
     LoadPicture(picture);
-    for (size_t i = 0; i < kButtons.size(); ++i)
-        m_buttons[i].CreateFromStrip(this, kButtons[i].id, kButtons[i].flags, kButtons[i].at, picture.GetPackedDib(),
-                                     kButtons[i].strip, 0);
+    CreateButtons(this, kButtons, m_buttons, picture);
     m_tool.Create(this, kToolAt.x, kToolAt.y, m_slot, m_document);
 }
 

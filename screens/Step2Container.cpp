@@ -2,6 +2,7 @@
 
 #include "app/CardPaths.h"
 #include "app/Messages.h"
+#include "screens/ScreenParts.h"
 #include "screens/Step2PhotoPage.h"
 
 namespace {
@@ -72,10 +73,8 @@ CStep2SubPage* CEditStepPage::GetSubPage() const
 void CEditStepPage::CreateControls()
 {
     CDibImage picture;
-    picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    for (size_t i = 0; i < kTabs.size(); ++i)
-        m_tabs[i].CreateFromStrip(this, kTabs[i].id, kTabs[i].flags, kTabs[i].at, picture.GetPackedDib(),
-                                  kTabs[i].strip, 0);
+    LoadScreenPicture(picture, kPicture);
+    CreateButtons(this, kTabs, m_tabs, picture);
     m_current = kPhotoPage;
     m_tabs[kPhotoPage].Check();
     ShowPage(kPhotoPage);

@@ -8,6 +8,7 @@
 #include "screens/PhotoEffectsDialog.h"
 #include "screens/PhotoFrameDialog.h"
 #include "screens/PhotoTrimDialog.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -28,21 +29,14 @@ bool CPhotoEditPage::Create(CWnd* container, CCardDocument* document)
 
 CPictureButton* CPhotoEditPage::GetButton(int id)
 {
-    for (size_t i = 0; i < kPhotoButtons.size(); ++i) {
-        if (kPhotoButtons[i].id == id)
-            return &m_buttons[i];
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 void CPhotoEditPage::CreateControls()
 {
     CDibImage picture;
-    picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    for (size_t i = 0; i < kPhotoButtons.size(); ++i) {
-        const ButtonSpec& b = kPhotoButtons[i];
-        m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, picture.GetPackedDib(), b.strip, 0);
-    }
+    LoadScreenPicture(picture, kPicture);
+    CreateButtons(this, kPhotoButtons, m_buttons, picture);
     int slot = 1;
     if (m_document && !m_document->HasPhoto1() && m_document->HasPhoto2())
         slot = 4;

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/layouts/ButtonTable.h"
+#include "screens/layouts/ScreenButton.h"
 
 namespace photo_effects_layout {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/layouts/ButtonTable.h"
+#include "screens/layouts/ScreenButton.h"
 
 namespace photo_frame_layout {
 
@@ -21,7 +21,7 @@ constexpr int kPreviewId = 1284;
 constexpr int kClearId = 1285;
 constexpr int kCancelId = 1286;
 
-constexpr std::array<ButtonSpec, 6> kButtons { {
+constexpr std::array<ScreenButton, 6> kButtons { {
     { kPreviousId, BTN_FLAG_STANDARD, { 605, 114 }, MakeRect(0, 432, 50, 70), "<" },
     { kNextId, BTN_FLAG_STANDARD, { 605, 208 }, MakeRect(51, 432, 50, 70), ">" },
     { kOkId, BTN_FLAG_STANDARD, { 60, 361 }, MakeRect(102, 432, 120, 30), "OK" },
@@ -52,7 +52,9 @@ constexpr int kMaxFrames = 100;
 
 inline std::vector<PictureCut> Cuts()
 {
-    return CutsOf(DataFolder::Screen, kPicture, kFace, kButtons);
+    std::vector<PictureCut> cuts { { DataFolder::Screen, kPicture, kFace } };
+    AppendButtonCuts(cuts, kPicture, kButtons);
+    return cuts;
 }
 
 }  // namespace photo_frame_layout

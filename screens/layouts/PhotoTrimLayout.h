@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/layouts/ButtonTable.h"
+#include "screens/layouts/ScreenButton.h"
 
 namespace photo_trim_layout {
 
@@ -17,7 +17,7 @@ constexpr int kApplyId = 1281;
 constexpr int kResetId = 1282;
 constexpr int kCancelId = 1283;
 
-constexpr std::array<ButtonSpec, 3> kButtons { {
+constexpr std::array<ScreenButton, 3> kButtons { {
     { kApplyId, BTN_FLAG_STANDARD, { 325, 70 }, MakeRect(0, 342, 160, 40), "Crop" },
     { kResetId, BTN_FLAG_STANDARD, { 325, 164 }, MakeRect(161, 342, 160, 40), "Start over" },
     { kCancelId, BTN_FLAG_STANDARD, { 291, 282 }, MakeRect(322, 342, 80, 20), "Cancel" },
@@ -25,7 +25,9 @@ constexpr std::array<ButtonSpec, 3> kButtons { {
 
 inline std::vector<PictureCut> Cuts()
 {
-    return CutsOf(DataFolder::Screen, kPicture, kFace, kButtons);
+    std::vector<PictureCut> cuts { { DataFolder::Screen, kPicture, kFace } };
+    AppendButtonCuts(cuts, kPicture, kButtons);
+    return cuts;
 }
 
 }  // namespace photo_trim_layout

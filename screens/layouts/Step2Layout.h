@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/layouts/ButtonTable.h"
+#include "screens/layouts/ScreenButton.h"
 
 namespace step2_layout {
 
@@ -32,7 +32,7 @@ constexpr const char* kSubPageTitle[kPageCount] = { "step2_1t", "step2_2t", "ste
 constexpr const char* kSubPageName[kPageCount] = { "Photo", "Text", "Clip art", "Drawing" };
 
 constexpr int kFirstTabId = 1282;  // tab of page p: kFirstTabId + p
-constexpr std::array<ButtonSpec, kPageCount> kTabs { {
+constexpr std::array<ScreenButton, kPageCount> kTabs { {
     { 1282, BTN_FLAG_RADIO, { 28, 22 }, MakeRect(0, 501, 100, 50), "Photo" },
     { 1283, BTN_FLAG_RADIO, { 86, 22 }, MakeRect(0, 552, 100, 50), "Text" },
     { 1284, BTN_FLAG_RADIO, { 144, 22 }, MakeRect(0, 603, 100, 50), "Clip art" },
@@ -51,7 +51,7 @@ constexpr int kFrameId = 1288;
 constexpr int kRestoreId = 1289;
 constexpr int kDeleteId = 1290;
 
-constexpr std::array<ButtonSpec, 10> kPhotoButtons { {
+constexpr std::array<ScreenButton, 10> kPhotoButtons { {
     { kSlot1Id, BTN_FLAG_RADIO, { 20, 29 }, MakeRect(0, 705, 204, 40), "Photo 1" },
     { kSlot4Id, BTN_FLAG_RADIO, { 128, 29 }, MakeRect(0, 746, 204, 40), "Photo 2" },
     { kCropId, BTN_FLAG_STANDARD, { 29, 87 }, MakeRect(151, 501, 72, 21), "Crop" },
@@ -77,10 +77,8 @@ inline std::vector<PictureCut> Cuts()
 {
     std::vector<PictureCut> cuts { { DataFolder::Screen, kPicture, kContainerFace },
                                    { DataFolder::Screen, kPicture, kPhotoFace } };
-    for (const ButtonSpec& b : kTabs)
-        cuts.push_back({ DataFolder::Screen, kPicture, b.strip });
-    for (const ButtonSpec& b : kPhotoButtons)
-        cuts.push_back({ DataFolder::Screen, kPicture, b.strip });
+    AppendButtonCuts(cuts, kPicture, kTabs);
+    AppendButtonCuts(cuts, kPicture, kPhotoButtons);
     return cuts;
 }
 

@@ -59,9 +59,9 @@ bool SameRect(const CGvRect& a, const CGvRect& b)
 
 // ---- crop ----
 
-using TrimDialog = PhotoPageFixture;
+using Step2TrimDialog = PhotoPageFixture;
 
-TEST_F(TrimDialog, CancelAfterMovingTheFrameLeavesTheCrop)
+TEST_F(Step2TrimDialog, CancelAfterMovingTheFrameLeavesTheCrop)
 {
     const CGvRect crop = ViewRect(doc->GetScreenCopy(1));
     ASSERT_TRUE(RunFromPage<CTrimDialog>(*this, *page, step2_layout::kCropId, [&](CTrimDialog& d) {
@@ -79,7 +79,7 @@ TEST_F(TrimDialog, CancelAfterMovingTheFrameLeavesTheCrop)
     EXPECT_TRUE(SameRect(ViewRect(doc->GetScreenCopy(1)), crop));
 }
 
-TEST_F(TrimDialog, CropMakesTheFrameTheCropOfTheChosenSlot)
+TEST_F(Step2TrimDialog, CropMakesTheFrameTheCropOfTheChosenSlot)
 {
     PressOnPage(step2_layout::kSlot4Id);
     const CGvRect crop1 = ViewRect(doc->GetScreenCopy(1));
@@ -101,7 +101,7 @@ TEST_F(TrimDialog, CropMakesTheFrameTheCropOfTheChosenSlot)
 
 // ---- colour effects ----
 
-class EffectDialog : public PhotoPageFixture {
+class Step2EffectDialog : public PhotoPageFixture {
 protected:
     static constexpr int kTints[] = { 1291, 1292, 1293, 1294, 1295, 1296 };
     static void ExpectTints(CEffectDialog& d, bool latched)
@@ -131,7 +131,7 @@ protected:
     EffectSetting* Effects(int row) { return doc->GetEffects(row); }
 };
 
-TEST_F(EffectDialog, TheRememberedModeLatchesItsButtonAndHoldsTheTints)
+TEST_F(Step2EffectDialog, TheRememberedModeLatchesItsButtonAndHoldsTheTints)
 {
     Effects(1)[10] = EffectSetting { 1, 0, 255 };
     Settings().SetPhotoColorSetting1(2);
@@ -162,7 +162,7 @@ TEST_F(EffectDialog, TheRememberedModeLatchesItsButtonAndHoldsTheTints)
     EXPECT_EQ(Settings().GetPhotoColorSetting1(), 2);
 }
 
-TEST_F(EffectDialog, ResetThenUndoGivesBackTheSettingsAndTheMode)
+TEST_F(Step2EffectDialog, ResetThenUndoGivesBackTheSettingsAndTheMode)
 {
     Effects(1)[11] = EffectSetting { 1, 0, 255 };
     Effects(1)[1] = EffectSetting { 1, 0, 200 };
@@ -180,7 +180,7 @@ TEST_F(EffectDialog, ResetThenUndoGivesBackTheSettingsAndTheMode)
     }));
 }
 
-TEST_F(EffectDialog, ToneSamplesNeverStayLatchedAndActOnEveryRelease)
+TEST_F(Step2EffectDialog, ToneSamplesNeverStayLatchedAndActOnEveryRelease)
 {
     ASSERT_TRUE(Run([&](CEffectDialog& d) {
         CEffectPreviewButton* mosaic = d.GetSampleButton(1297);
@@ -198,7 +198,7 @@ TEST_F(EffectDialog, ToneSamplesNeverStayLatchedAndActOnEveryRelease)
     EXPECT_EQ(Effects(1)[12].enabled, 0);
 }
 
-TEST_F(EffectDialog, OkPutsTheSettingsOnTheCardAndRemembersTheModeOfItsSlotOnly)
+TEST_F(Step2EffectDialog, OkPutsTheSettingsOnTheCardAndRemembersTheModeOfItsSlotOnly)
 {
     Settings().SetPhotoColorSetting1(0);
     PressOnPage(step2_layout::kSlot4Id);
@@ -222,7 +222,7 @@ TEST_F(EffectDialog, OkPutsTheSettingsOnTheCardAndRemembersTheModeOfItsSlotOnly)
 // The mode follows the settings it stands for: an undo point taken in
 // another mode brings that mode back, and a card whose remembered mode was
 // forgotten opens in the mode its settings show.
-TEST_F(EffectDialog, TheModeFollowsTheSettingsAfterUndoAndOnOpening)
+TEST_F(Step2EffectDialog, TheModeFollowsTheSettingsAfterUndoAndOnOpening)
 {
     ASSERT_TRUE(Run([&](CEffectDialog& d) {
         Release(d.GetSampleButton(photo_effects_layout::kModeEffect11Id));
@@ -242,7 +242,7 @@ TEST_F(EffectDialog, TheModeFollowsTheSettingsAfterUndoAndOnOpening)
 
 // ---- photo frames ----
 
-class FrameDialog : public PhotoPageFixture {
+class Step2FrameDialog : public PhotoPageFixture {
 protected:
     bool Run(std::function<void(CPhotoFrameDialog&)> inside)
     {
@@ -275,7 +275,7 @@ protected:
     }
 };
 
-TEST_F(FrameDialog, ListsTheFramesWithTheirMasksAndFramePictures)
+TEST_F(Step2FrameDialog, ListsTheFramesWithTheirMasksAndFramePictures)
 {
     ASSERT_TRUE(Run([&](CPhotoFrameDialog& d) {
         ASSERT_EQ(d.GetFrameCount(), 20);
@@ -296,7 +296,7 @@ TEST_F(FrameDialog, ListsTheFramesWithTheirMasksAndFramePictures)
     }));
 }
 
-TEST_F(FrameDialog, PagesWrapAndASelectionPastTheEndMovesToTheLastFrame)
+TEST_F(Step2FrameDialog, PagesWrapAndASelectionPastTheEndMovesToTheLastFrame)
 {
     using namespace photo_frame_layout;
     ASSERT_TRUE(Run([&](CPhotoFrameDialog& d) {
@@ -318,7 +318,7 @@ TEST_F(FrameDialog, PagesWrapAndASelectionPastTheEndMovesToTheLastFrame)
     }));
 }
 
-TEST_F(FrameDialog, TryingOnNeedsAMaskAndTakesTheFramePictureWhenThereIsOne)
+TEST_F(Step2FrameDialog, TryingOnNeedsAMaskAndTakesTheFramePictureWhenThereIsOne)
 {
     using namespace photo_frame_layout;
     ASSERT_TRUE(Run([&](CPhotoFrameDialog& d) {
@@ -340,7 +340,7 @@ TEST_F(FrameDialog, TryingOnNeedsAMaskAndTakesTheFramePictureWhenThereIsOne)
     }));
 }
 
-TEST_F(FrameDialog, OnlyOkPutsTheTriedFrameOnTheCard)
+TEST_F(Step2FrameDialog, OnlyOkPutsTheTriedFrameOnTheCard)
 {
     using namespace photo_frame_layout;
     const CGvDibMask* mask = Row(2).mask;
@@ -361,7 +361,7 @@ TEST_F(FrameDialog, OnlyOkPutsTheTriedFrameOnTheCard)
     EXPECT_TRUE(doc->HasPhoto1Frame());
 }
 
-TEST_F(FrameDialog, AtMostAHundredFramesSortedWithoutRegardToCase)
+TEST_F(Step2FrameDialog, AtMostAHundredFramesSortedWithoutRegardToCase)
 {
     std::vector<std::string> names { "b.pfs", "A.PFS", "c.Pfs", "readme.txt", "d.pfs.bak" };
     for (int i = 0; i < 100; ++i)
@@ -377,7 +377,7 @@ TEST_F(FrameDialog, AtMostAHundredFramesSortedWithoutRegardToCase)
     }));
 }
 
-TEST_F(FrameDialog, AnEmptyListSelectsNothingAndOkKeepsTheCard)
+TEST_F(Step2FrameDialog, AnEmptyListSelectsNothingAndOkKeepsTheCard)
 {
     using namespace photo_frame_layout;
     UseThumbnails({});

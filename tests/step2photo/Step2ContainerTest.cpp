@@ -41,7 +41,7 @@ public:
     static inline int alive = 0;
 };
 
-class Container : public CardFixture {
+class Step2Container : public CardFixture {
 protected:
     void SetUp() override
     {
@@ -74,30 +74,30 @@ protected:
         return titles;
     }
     FakePage* Fake() { return dynamic_cast<FakePage*>(step->GetSubPage()); }
-    CPhotoEditPage* PhotoPage() { return dynamic_cast<CPhotoEditPage*>(step->GetSubPage()); }
+    CPhotoEditPage* ShownPhotoPage() { return dynamic_cast<CPhotoEditPage*>(step->GetSubPage()); }
 
     std::unique_ptr<CEditStepPage> step;
 };
 
-TEST_F(Container, OpensOnThePhotoPageAndPassesItsTitleOn)
+TEST_F(Step2Container, OpensOnThePhotoPageAndPassesItsTitleOn)
 {
     EXPECT_EQ(step->GetPosition().x, 50);
     EXPECT_EQ(step->GetPosition().y, 20);
     EXPECT_EQ(step->GetCurrentPage(), kPhotoPage);
-    ASSERT_NE(PhotoPage(), nullptr);
-    EXPECT_EQ(PhotoPage()->GetPosition().x, 15);
-    EXPECT_EQ(PhotoPage()->GetPosition().y, 73);
+    ASSERT_NE(ShownPhotoPage(), nullptr);
+    EXPECT_EQ(ShownPhotoPage()->GetPosition().x, 15);
+    EXPECT_EQ(ShownPhotoPage()->GetPosition().y, 73);
     ExpectOnlyTab(kPhotoPage);
     EXPECT_EQ(Titles(), std::vector<std::string> { "step2_1t" });
     SaveShot(*editor, "step2-photo-page");
 }
 
-TEST_F(Container, EachTabBuildsItsPageAnewAndPressingTheShownTabKeepsIt)
+TEST_F(Step2Container, EachTabBuildsItsPageAnewAndPressingTheShownTabKeepsIt)
 {
-    Press(PhotoPage()->GetButton(kSlot4Id));
-    CPhotoEditPage* photo = PhotoPage();
+    Press(ShownPhotoPage()->GetButton(kSlot4Id));
+    CPhotoEditPage* photo = ShownPhotoPage();
     PressTab(kPhotoPage);  // already shown: the page and its slot stay
-    EXPECT_EQ(PhotoPage(), photo);
+    EXPECT_EQ(ShownPhotoPage(), photo);
     EXPECT_EQ(photo->GetSlot(), 4);
 
     PressTab(kDrawingPage);
@@ -112,12 +112,12 @@ TEST_F(Container, EachTabBuildsItsPageAnewAndPressingTheShownTabKeepsIt)
 
     PressTab(kPhotoPage);
     EXPECT_EQ(FakePage::alive, 0);
-    ASSERT_NE(PhotoPage(), nullptr);
-    EXPECT_EQ(PhotoPage()->GetSlot(), 1);  // a new page reads the card again
+    ASSERT_NE(ShownPhotoPage(), nullptr);
+    EXPECT_EQ(ShownPhotoPage()->GetSlot(), 1);  // a new page reads the card again
     EXPECT_EQ(Titles(), (std::vector<std::string> { "step2_1t", "step2_4t", "step2_2t", "step2_1t" }));
 }
 
-TEST_F(Container, CardRowsSwitchToThePageThatEditsThemAndReachIt)
+TEST_F(Step2Container, CardRowsSwitchToThePageThatEditsThemAndReachIt)
 {
     struct Case {
         int row;
@@ -143,7 +143,7 @@ TEST_F(Container, CardRowsSwitchToThePageThatEditsThemAndReachIt)
         EXPECT_EQ(step->GetCurrentPage(), c.page);
         ExpectOnlyTab(c.page);
         if (c.page == kPhotoPage) {
-            EXPECT_EQ(PhotoPage()->GetSlot(), c.row);
+            EXPECT_EQ(ShownPhotoPage()->GetSlot(), c.row);
             EXPECT_EQ(SelectedRow(), c.row);
         } else {
             ASSERT_NE(Fake(), nullptr);
@@ -152,7 +152,7 @@ TEST_F(Container, CardRowsSwitchToThePageThatEditsThemAndReachIt)
     }
 }
 
-TEST_F(Container, ASecondRowOfTheShownPageKeepsThePage)
+TEST_F(Step2Container, ASecondRowOfTheShownPageKeepsThePage)
 {
     step->PostMessage(WM_PAGE_COMMAND, 12, 0);
     ProcessPending();
@@ -165,25 +165,25 @@ TEST_F(Container, ASecondRowOfTheShownPageKeepsThePage)
     EXPECT_EQ(FakePage::alive, 1);
 }
 
-TEST_F(Container, PhotoRowsMapToTheirSlotsWhileThePhotosAreSwapped)
+TEST_F(Step2Container, PhotoRowsMapToTheirSlotsWhileThePhotosAreSwapped)
 {
     doc->SetPhotoOrder(1, 1);
     ASSERT_TRUE(doc->ArePhotosSwapped());
     PressTab(kTextPage);
     step->PostMessage(WM_PAGE_COMMAND, 1, 0);
     ProcessPending();
-    ASSERT_NE(PhotoPage(), nullptr);
-    EXPECT_EQ(PhotoPage()->GetSlot(), 4);
-    EXPECT_TRUE(PhotoPage()->GetButton(kSlot4Id)->IsOn());
-    EXPECT_FALSE(PhotoPage()->GetButton(kSlot1Id)->IsOn());
+    ASSERT_NE(ShownPhotoPage(), nullptr);
+    EXPECT_EQ(ShownPhotoPage()->GetSlot(), 4);
+    EXPECT_TRUE(ShownPhotoPage()->GetButton(kSlot4Id)->IsOn());
+    EXPECT_FALSE(ShownPhotoPage()->GetButton(kSlot1Id)->IsOn());
     EXPECT_EQ(SelectedRow(), 1);
     step->PostMessage(WM_PAGE_COMMAND, 4, 0);
     ProcessPending();
-    EXPECT_EQ(PhotoPage()->GetSlot(), 1);
+    EXPECT_EQ(ShownPhotoPage()->GetSlot(), 1);
     EXPECT_EQ(SelectedRow(), 4);
 }
 
-TEST_F(Container, UnregisteredPagesShowTheirFaceAndTitle)
+TEST_F(Step2Container, UnregisteredPagesShowTheirFaceAndTitle)
 {
     for (int page : { kTextPage, kClipArtPage, kDrawingPage })
         SetStep2SubPageFactory(page, {});
@@ -197,11 +197,19 @@ TEST_F(Container, UnregisteredPagesShowTheirFaceAndTitle)
     SaveShot(*editor, "step2-empty-clip-page");
 }
 
+TEST_F(Step2Container, IsTheEditorsSecondStepOnceRegistered)
+{
+    RegisterStep2Pages();
+    EXPECT_NE(dynamic_cast<CEditStepPage*>(MakeStepPage(1).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CEditStepPage*>(MakeStepPage(0).get()), nullptr);
+    SetStepPageFactory(1, {});
+}
+
 // ---- the photo page ----
 
-using PhotoPage = PhotoPageFixture;
+using Step2PhotoPage = PhotoPageFixture;
 
-TEST_F(PhotoPage, StartsOnTheFirstSlotThatHoldsAPhoto)
+TEST_F(Step2PhotoPage, StartsOnTheFirstSlotThatHoldsAPhoto)
 {
     EXPECT_EQ(page->GetSlot(), 1);
     EXPECT_EQ(SelectedRow(), 1);
@@ -218,7 +226,7 @@ TEST_F(PhotoPage, StartsOnTheFirstSlotThatHoldsAPhoto)
     EXPECT_EQ(TitleOf(editor->log.back()), "step2_1t");
 }
 
-TEST_F(PhotoPage, SlotRadiosChooseAndSelectTheSlot)
+TEST_F(Step2PhotoPage, SlotRadiosChooseAndSelectTheSlot)
 {
     PressOnPage(kSlot4Id);
     EXPECT_EQ(page->GetSlot(), 4);
@@ -230,7 +238,7 @@ TEST_F(PhotoPage, SlotRadiosChooseAndSelectTheSlot)
     EXPECT_EQ(SelectedRow(), 1);
 }
 
-TEST_F(PhotoPage, TurnsAndOrdersThePhotoOfTheSlot)
+TEST_F(Step2PhotoPage, TurnsAndOrdersThePhotoOfTheSlot)
 {
     PressOnPage(kSlot4Id);
     const GvLayer before = Row(4);
@@ -245,7 +253,7 @@ TEST_F(PhotoPage, TurnsAndOrdersThePhotoOfTheSlot)
     EXPECT_EQ(SelectedRow(), 4);
 }
 
-TEST_F(PhotoPage, WithoutAPhotoTheToolsDoNothingAndRestoreStillAsks)
+TEST_F(Step2PhotoPage, WithoutAPhotoTheToolsDoNothingAndRestoreStillAsks)
 {
     doc->RemovePhoto(1);
     doc->RemovePhoto(4);
@@ -266,7 +274,7 @@ TEST_F(PhotoPage, WithoutAPhotoTheToolsDoNothingAndRestoreStillAsks)
     EXPECT_FALSE(doc->HasPhoto1() || doc->HasPhoto2());  // answered no
 }
 
-TEST_F(PhotoPage, DeleteAsksFirstAndRemovesOnlyOnYes)
+TEST_F(Step2PhotoPage, DeleteAsksFirstAndRemovesOnlyOnYes)
 {
     PressOnPage(kSlot4Id);
     int asked = 0;
@@ -288,7 +296,7 @@ TEST_F(PhotoPage, DeleteAsksFirstAndRemovesOnlyOnYes)
     EXPECT_EQ(page->GetSlot(), 4);
 }
 
-TEST_F(PhotoPage, RestoreOnYesBringsBothPhotosBackAndForgetsTheirColourModes)
+TEST_F(Step2PhotoPage, RestoreOnYesBringsBothPhotosBackAndForgetsTheirColourModes)
 {
     doc->RemovePhoto(1);
     doc->RotatePhoto(4);
@@ -313,7 +321,7 @@ TEST_F(PhotoPage, RestoreOnYesBringsBothPhotosBackAndForgetsTheirColourModes)
 
 // The saved card the photos came from is gone: the photos stay as they were,
 // keep their colour modes, and the user is told.
-TEST_F(PhotoPage, ARestoreWhoseSourceIsGoneIsReported)
+TEST_F(Step2PhotoPage, ARestoreWhoseSourceIsGoneIsReported)
 {
     namespace fs = std::filesystem;
     const std::string folder = root + "restore-cards/";

@@ -23,6 +23,12 @@ using screen_art::Well;
 
 const QColor kTabShade { 0xD4, 0xDE, 0xEA };
 
+void DrawStrips(QPainter& p, std::span<const ScreenButton> buttons)
+{
+    for (const ScreenButton& b : buttons)
+        picture_art::DrawButtonStrip(p, b.strip, b.flags, QString::fromUtf8(b.label));
+}
+
 QRect InPage(int x, int y, int w, int h)
 {
     return QRect(step2_layout::kSubPageAt.x + x, step2_layout::kSubPageAt.y + y, w, h);
@@ -66,8 +72,8 @@ QImage DrawStep2()
     p.setPen(QColor(0xC0, 0xC8, 0xD4));
     for (int y : { 80, 190, 262, 310 })
         p.drawLine(InPage(16, y, 218, 1).topLeft(), InPage(16, y, 218, 1).topRight());
-    screen_art::DrawButtons(p, kTabs);
-    screen_art::DrawButtons(p, kPhotoButtons);
+    DrawStrips(p, kTabs);
+    DrawStrips(p, kPhotoButtons);
     return image;
 }
 
@@ -107,7 +113,7 @@ QImage DrawTrimDialog()
     Well(p, QRect(kToolAt.x, kToolAt.y, 240, 240), QColor(0x50, 0x58, 0x64));
     Caption(p, QRect(300, 114, 150, 44), QStringLiteral("Drag the frame over the part to keep."), 11);
     Caption(p, QRect(300, 208, 150, 44), QStringLiteral("Put the frame back where it was."), 11);
-    screen_art::DrawButtons(p, kButtons);
+    DrawStrips(p, kButtons);
     return image;
 }
 
@@ -176,7 +182,7 @@ QImage DrawFrameDialog()
     Caption(p, QRect(400, 394, 100, 20), QStringLiteral("take it off"), 11);
     Caption(p, QRect(534, 394, 100, 20), QStringLiteral("cancel"), 11);
     Caption(p, QRect(60, 336, 240, 20), QStringLiteral("Double-click a frame to try it on."), 11);
-    screen_art::DrawButtons(p, kButtons);
+    DrawStrips(p, kButtons);
     return image;
 }
 
