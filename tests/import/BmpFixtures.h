@@ -114,12 +114,13 @@ inline std::vector<std::uint8_t> EncodeBmp(const BmpSpec& s)
     const std::vector<std::uint8_t> block = EncodeBlock(s);
     const int paletteSize = s.bits <= 8 ? (1 << s.bits) : 0;
     const std::size_t offset = 14 + 40 + (s.compression == BI_BITFIELDS ? 12 : 0) + 4 * paletteSize;
-    std::vector<std::uint8_t> out(14, 0);
+    std::vector<std::uint8_t> out(14 + block.size(), 0);
     out[0] = 'B';
     out[1] = 'M';
-    Put32(out, 2, static_cast<std::uint32_t>(14 + block.size()));
+    Put32(out, 2, static_cast<std::uint32_t>(out.size()));
     Put32(out, 10, static_cast<std::uint32_t>(offset));
-    out.insert(out.end(), block.begin(), block.end());
+    for (std::size_t i = 0; i < block.size(); ++i)
+        out[14 + i] = block[i];
     return out;
 }
 

@@ -54,10 +54,16 @@ inline const std::string& DataSetFolder()
         if (install && fs::exists(fs::path(install) / "Tessera.ini", ec)) {
             for (const auto& entry : fs::directory_iterator(install, ec)) {
                 const std::string name = entry.path().filename().string();
-                if (name == "Tessera.ini")
+                if (name == "Tessera.ini") {
                     fs::copy_file(entry.path(), target + name, ec);
-                else if (entry.is_directory() && name != "ImageManager" && name != "UserClip")
+                } else if (name == "Disc") {
+                    // A folder of its own, so tests can put files on the "disc" too.
+                    fs::create_directory(target + name, ec);
+                    for (const auto& inner : fs::directory_iterator(entry.path(), ec))
+                        fs::create_directory_symlink(inner.path(), target + name + "/" + inner.path().filename().string(), ec);
+                } else if (entry.is_directory() && name != "ImageManager" && name != "UserClip") {
                     fs::create_directory_symlink(entry.path(), target + name, ec);
+                }
             }
         } else {
             WriteDataSet(target);

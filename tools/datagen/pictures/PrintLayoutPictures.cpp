@@ -81,7 +81,9 @@ QImage DrawTestPicture(int colour)
 
 TESSERA_DATA_SET(PrintLayoutPictures)
 {
-    const std::vector<PictureCut> cuts = Cuts();
+    std::vector<PictureCut> cuts = Cuts();
+    for (const char* name : kTestPictures)  // printed whole
+        cuts.push_back({ DataFolder::Screen, name, MakeRect(0, 0, kTestPictureWidth, kTestPictureHeight) });
     set.AddCuts(cuts);
     set.AddPicture(DataFolder::Screen, kPicture, [] { return DrawLayoutDialog(); });
     for (int i = 0; i < kTestColourCount; ++i)

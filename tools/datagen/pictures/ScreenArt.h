@@ -36,6 +36,23 @@ inline void DrawFace(QPainter& p, const RECT& face, const QString& heading, cons
                           QRect());
 }
 
+// A page face without a heading band (its buttons start at the top): a soft
+// shade, a border and the picture's name in the corner.
+inline void PlainFace(QPainter& p, const RECT& face, const char* tag)
+{
+    const QRect r = picture_art::ToQRect(face);
+    QLinearGradient shade(r.topLeft(), r.bottomLeft());
+    shade.setColorAt(0, QColor(0xFA, 0xFB, 0xFD));
+    shade.setColorAt(1, QColor(0xDC, 0xE2, 0xEA));
+    p.fillRect(r, shade);
+    p.setPen(kAccent.darker(160));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(kMuted);
+    p.setFont(picture_art::LabelFont(9));
+    p.drawText(QRect(r.left() + 4, r.bottom() - 16, r.width() - 10, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QString::fromLatin1(tag));
+}
+
 inline void Caption(QPainter& p, const QRect& box, const QString& text, int pixels = 12, bool bold = false,
                     int align = Qt::AlignLeft | Qt::AlignVCenter)
 {

@@ -1,6 +1,9 @@
-// The image-source dialog ("im_w"), the stored-image library ("im_m") and
-// three sample stored images in the installation's image folder: a wide, a
-// tall and a square picture with their thumbnails.
+// The image-source dialog ("im_w") and the stored-image library ("im_m"); and
+// three stored images (a wide, a tall and a square picture with their
+// thumbnails) for tests and demonstrations. A new installation has no stored
+// images of its own, so these are not part of the installed set.
+#include "tools/datagen/pictures/SampleStoredImages.h"
+
 #include "screens/layouts/ImageSourceLayout.h"
 #include "screens/layouts/StoredImageLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
@@ -48,16 +51,6 @@ QImage DrawImageLibrary()
     return image;
 }
 
-struct SampleImage {
-    const char* base;
-    int width, height, scene;
-};
-constexpr SampleImage kSamples[] = {
-    { "img20240315101500", 640, 480, 0 },
-    { "img20240402183012", 480, 640, 1 },
-    { "img20240519090145", 300, 300, 2 },
-};
-
 }  // namespace
 
 TESSERA_DATA_SET(StoredImagePictures)
@@ -68,13 +61,24 @@ TESSERA_DATA_SET(StoredImagePictures)
     set.AddCuts(library);
     set.AddPicture(DataFolder::Screen, image_source_layout::kPicture, [] { return DrawImageSource(); });
     set.AddPicture(DataFolder::Screen, stored_image_layout::kPicture, [] { return DrawImageLibrary(); });
-    for (const SampleImage& s : kSamples) {
-        const std::string folder = "ImageManager/";
-        set.AddFile(DataRoot::Program, folder + s.base + ".img", [s] {
-            return picture_art::EncodeBmp24(sample_photos::Scene(s.width, s.height, s.scene));
-        });
-        set.AddFile(DataRoot::Program, folder + s.base + ".ims", [s] {
-            return picture_art::EncodeBmp24(sample_photos::Thumbnail(sample_photos::Scene(s.width, s.height, s.scene), 96, 96));
-        });
+}
+
+std::vector<SampleStoredImage> SampleStoredImages()
+{
+    struct Sample {
+        const char* base;
+        int width, height, scene;
+    };
+    static constexpr Sample kSamples[] = {
+        { "img20240315101500", 640, 480, 0 },
+        { "img20240402183012", 480, 640, 1 },
+        { "img20240519090145", 300, 300, 2 },
+    };
+    std::vector<SampleStoredImage> images;
+    for (const Sample& s : kSamples) {
+        const QImage picture = sample_photos::Scene(s.width, s.height, s.scene);
+        images.push_back({ s.base, picture_art::EncodeBmp24(picture),
+                           picture_art::EncodeBmp24(sample_photos::Thumbnail(picture, 96, 96)) });
     }
+    return images;
 }
