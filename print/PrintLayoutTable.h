@@ -80,6 +80,9 @@ inline std::vector<PictureCut> Cuts()
     std::vector<PictureCut> cuts = CutsOf(DataFolder::Screen, kPicture, kFace, kButtons);
     cuts.push_back({ DataFolder::Screen, kPicture, kInchLabel });
     cuts.push_back({ DataFolder::Screen, kPicture, kMillimetreLabel });
+    // The test pictures are drawn whole.
+    for (const char* name : kTestPictures)
+        cuts.push_back({ DataFolder::Screen, name, MakeRect(0, 0, kTestPictureWidth, kTestPictureHeight) });
     return cuts;
 }
 

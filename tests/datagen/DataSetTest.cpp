@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -134,7 +135,11 @@ TEST_F(DataSet, WritingKeepsTheUsersSettingsAndTouchesNothingTwice)
         << "[Tessera]\r\nInstall=CD\r\nCountry=JP\r\nCountryDataPath=Country/\r\nCDROM=/nonexistent-disc/\r\n";
     DataSetReport cd = WriteDataSet(root);
     EXPECT_EQ(cd.failed, 0);
-    EXPECT_EQ(cd.outside, cd.pictures - 2 + cd.files);  // all but "err_26" and "md2_09" belong on the disc
+    // All but "err_26", "md2_09" and the files of the program folder itself belong on the disc.
+    const auto& files = DataSetRegistry::Instance().Files();
+    const int programFiles = static_cast<int>(
+        std::count_if(files.begin(), files.end(), [](const GeneratedFile& f) { return f.root == DataRoot::Program; }));
+    EXPECT_EQ(cd.outside, cd.pictures - 2 + cd.files - programFiles);
     EXPECT_TRUE(fs::exists(root + "Country/JP/Minimum/err_26.dat"));
     EXPECT_FALSE(fs::exists("/nonexistent-disc"));
 }
