@@ -6,6 +6,7 @@
 #include "screens/CardEditorScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/SavedCardScreen.h"
+#include "screens/Step1PhotoPage.h"
 #include "screens/StepPage.h"
 #include "screens/TemplateScreen.h"
 
@@ -34,6 +35,7 @@ void RegisterStageScreens()
         editor->Create(frame, fromTemplate);
         return editor;
     });
+    RegisterPhotoFrameAndSavePages();
     RegisterPrintWizard([](CWnd* owner, CSavedCardCatalog* catalog, int entry, int orientation) {
         return CSavedCardZoomDialog(owner, catalog, entry, orientation).DoModal();
     });

@@ -7,6 +7,9 @@
 #include "document/CardDocument.h"
 #include "platform/dialogs/MessageBox.h"
 #include "screens/ImageSourceDialog.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/Step3FramePage.h"
+#include "screens/Step4SavePrintPage.h"
 #include "screens/StoredImageLibrary.h"
 
 namespace {
@@ -16,6 +19,17 @@ using namespace step1_layout;
 constexpr int kQuestionDeletePhoto = 13;
 
 }  // namespace
+
+void RegisterPhotoFrameAndSavePages()
+{
+    SetStepPageFactory(0, [] { return std::make_unique<CPhotoStepPage>(); });
+    SetStepPageFactory(2, [] { return std::make_unique<CFrameStepPage>(); });
+    SetStepPageFactory(3, [] { return std::make_unique<CSavePrintPage>(); });
+    CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ImageLibrary, [](CWnd* owner) {
+        CImageLibraryDialog library(owner, IMAGE_LIBRARY_MANAGE);
+        library.DoModal();
+    });
+}
 
 CPhotoStepPage::~CPhotoStepPage() = default;
 

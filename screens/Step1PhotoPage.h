@@ -13,6 +13,11 @@
 
 class CCardDocument;
 
+// Plugs the photo (step 1), decoration-frame (step 3) and save-and-print
+// (step 4) pages into the card editor, and the stored-image library into the
+// main menu.
+void RegisterPhotoFrameAndSavePages();
+
 class CPhotoStepPage : public CStepPage {
 public:
     CPhotoStepPage() = default;

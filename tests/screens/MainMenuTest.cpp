@@ -16,6 +16,8 @@ protected:
     {
         ASSERT_EQ(World::Get().report.failed, 0) << World::Get().report.problems;
         World::Get().Settings().SetCardKind(0);
+        // Each test plugs in the dialogs it needs; the program's own are not assumed.
+        CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ImageLibrary, {});
         menu = std::make_unique<CMainMenuScreen>();
         ASSERT_TRUE(menu->Create(&frame));
         ProcessPending();

@@ -81,9 +81,7 @@ QImage DrawTestPicture(int colour)
 
 TESSERA_DATA_SET(PrintLayoutPictures)
 {
-    std::vector<PictureCut> cuts = Cuts();
-    for (const char* name : kTestPictures)  // printed whole
-        cuts.push_back({ DataFolder::Screen, name, MakeRect(0, 0, kTestPictureWidth, kTestPictureHeight) });
+    const std::vector<PictureCut> cuts = Cuts();
     set.AddCuts(cuts);
     set.AddPicture(DataFolder::Screen, kPicture, [] { return DrawLayoutDialog(); });
     for (int i = 0; i < kTestColourCount; ++i)
