@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/CardApp.h"
 #include "app/CardPaths.h"
 #include "app/MessageDialogs.h"
+#include "app/layouts/PictureArt.h"
 #include "platform/printer/Printer.h"
 #include "tests/appframework/FrameworkTestSupport.h"
 
@@ -146,6 +148,17 @@ inline void SaveShot(CWnd& window, const std::string& name)
     const char* folder = std::getenv("TESSERA_SHOT_DIR");
     if (folder && *folder && window.GetSafeWidget())
         window.GetSafeWidget()->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+// A 24-bit BMP file of a Qt image, as a user's picture file.
+inline bool WriteBmp(const std::string& path, const QImage& image)
+{
+    const std::vector<std::uint8_t> bytes = picture_art::EncodeBmp24(image);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 inline QRgb Colour(COLORREF c)
