@@ -5,6 +5,7 @@
 #include "app/MessageDialogs.h"
 #include "app/Messages.h"
 #include "platform/dialogs/MessageBox.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ PackedDib* CImageSourceDialog::GetPicture()
 
 CPictureButton* CImageSourceDialog::GetButton(int id)
 {
-    for (CPictureButton& b : m_buttons) {
-        if (b.IsWindow() && b.GetId() == id)
-            return &b;
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 void CImageSourceDialog::CreateControls()
@@ -44,37 +41,13 @@ void CImageSourceDialog::CreateControls()
     }
     CDibImage picture;
     LoadPicture(picture);
-    m_source = -1;
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& b = kButtons[i];
-        const bool isSource = b.id >= kCameraId && b.id < kCameraId + kSourceCount;
-        const bool available = isSource ? HasAcquisitionDialog(b.id - kCameraId)
-                                        : (b.id != kAcquireId || HasAnyAcquisitionDialog());
-        if (available)
-            m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, picture.GetPackedDib(), b.strip, 0);
-        else
-            CreateUnavailableButton(m_buttons[i], this, b, picture.GetPackedDib());
-        // The first source that can be used is the one chosen (the camera when it is there).
-        if (isSource && available && m_source < 0) {
-            m_source = b.id - kCameraId;
-            m_buttons[i].Check();
-        }
-    }
-    if (m_source < 0)
-        m_source = kSourceCamera;
+    m_source = CreateSourceButtons(this, kButtons, m_buttons, picture.GetPackedDib(), kCameraId, kAcquireId);
 }
 
 void CImageSourceDialog::OnButtonLatched(int id)
 {
-    if (id < kCameraId || id >= kCameraId + kSourceCount)
-        return;
-    m_source = id - kCameraId;
-    for (int other = kCameraId; other < kCameraId + kSourceCount; ++other) {
-        if (other != id) {
-            if (CPictureButton* b = GetButton(other))
-                b->Uncheck();
-        }
-    }
+    if (const int source = LatchSourceRadio(m_buttons, kCameraId, id); source >= 0)
+        m_source = source;
 }
 
 void CImageSourceDialog::FromFile()

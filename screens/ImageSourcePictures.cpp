@@ -10,6 +10,7 @@
 #include "app/MessageDialogs.h"
 #include "app/Messages.h"
 #include "imaging/GvDibDecoder.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -149,4 +150,36 @@ bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSp
     button.ShowDisabled();
     button.IgnoreInput();
     return true;
+}
+
+int CreateSourceButtons(CWnd* owner, std::span<const ButtonSpec> table, std::span<CPictureButton> buttons,
+                        const PackedDib* picture, int firstSourceId, int acquireId)
+{
+    int source = -1;
+    for (size_t i = 0; i < table.size() && i < buttons.size(); ++i) {
+        const ButtonSpec& b = table[i];
+        const bool isSource = b.id >= firstSourceId && b.id < firstSourceId + kSourceCount;
+        const bool available = isSource ? HasAcquisitionDialog(b.id - firstSourceId)
+                                        : (b.id != acquireId || HasAnyAcquisitionDialog());
+        if (available)
+            buttons[i].CreateFromStrip(owner, b.id, b.flags, b.at, picture, b.strip, 0);
+        else
+            CreateUnavailableButton(buttons[i], owner, b, picture);
+        if (isSource && available && source < 0) {
+            source = b.id - firstSourceId;
+            buttons[i].Check();
+        }
+    }
+    return source < 0 ? kSourceCamera : source;
+}
+
+int LatchSourceRadio(std::span<CPictureButton> buttons, int firstSourceId, int id)
+{
+    if (id < firstSourceId || id >= firstSourceId + kSourceCount)
+        return -1;
+    for (int other = firstSourceId; other < firstSourceId + kSourceCount; ++other) {
+        if (CPictureButton* b = FindButton(buttons, other); b && other != id)
+            b->Uncheck();
+    }
+    return id - firstSourceId;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "app/DibImage.h"
@@ -63,3 +64,14 @@ bool CheckPictureSize(const CDibImage& picture);
 // A button of a table that cannot be used on this system: its normal frame
 // greyed becomes a disabled frame, it is drawn with it and takes no input.
 bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& spec, const PackedDib* picture);
+
+// The buttons of a table whose source radios carry the ids firstSourceId +
+// source and whose acquire button is `acquireId`: a source without its dialog
+// (and the acquire button, when no source has one) is created unavailable. The
+// first source that can be used is checked and returned (the camera when none
+// can).
+int CreateSourceButtons(CWnd* owner, std::span<const ButtonSpec> table, std::span<CPictureButton> buttons,
+                        const PackedDib* picture, int firstSourceId, int acquireId);
+// A source radio latched: the source it stands for, the other radios released;
+// -1 for an id that is no source radio.
+int LatchSourceRadio(std::span<CPictureButton> buttons, int firstSourceId, int id);

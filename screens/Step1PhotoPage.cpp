@@ -8,6 +8,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "screens/ImageSourceDialog.h"
 #include "screens/MainMenuScreen.h"
+#include "screens/ScreenParts.h"
 #include "screens/Step3FramePage.h"
 #include "screens/Step4SavePrintPage.h"
 #include "screens/StoredImageLibrary.h"
@@ -41,34 +42,14 @@ bool CPhotoStepPage::Create(CWnd* editor, CCardDocument* document)
 
 CPictureButton* CPhotoStepPage::GetButton(int id)
 {
-    for (CPictureButton& b : m_buttons) {
-        if (b.IsWindow() && b.GetId() == id)
-            return &b;
-    }
-    return nullptr;
+    return FindButton(m_buttons, id);
 }
 
 void CPhotoStepPage::CreateControls()
 {
     CDibImage picture;
     picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    m_source = -1;
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& b = kButtons[i];
-        const bool isSource = b.id >= kCameraId && b.id < kCameraId + kSourceCount;
-        const bool available = isSource ? HasAcquisitionDialog(b.id - kCameraId)
-                                        : (b.id != kAcquireId || HasAnyAcquisitionDialog());
-        if (available)
-            m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, picture.GetPackedDib(), b.strip, 0);
-        else
-            CreateUnavailableButton(m_buttons[i], this, b, picture.GetPackedDib());
-        if (isSource && available && m_source < 0) {
-            m_source = b.id - kCameraId;
-            m_buttons[i].Check();
-        }
-    }
-    if (m_source < 0)
-        m_source = kSourceCamera;
+    m_source = CreateSourceButtons(this, kButtons, m_buttons, picture.GetPackedDib(), kCameraId, kAcquireId);
 
     const bool first = m_document && m_document->HasPhoto1();
     const bool second = m_document && m_document->HasPhoto2();
@@ -165,12 +146,8 @@ void CPhotoStepPage::OnButtonLatched(int id)
         SelectSlot(CARD_ROW_PHOTO1);
     } else if (id == kSlot4Id) {
         SelectSlot(CARD_ROW_PHOTO2);
-    } else if (id >= kCameraId && id < kCameraId + kSourceCount) {
-        m_source = id - kCameraId;
-        for (int other = kCameraId; other < kCameraId + kSourceCount; ++other) {
-            if (CPictureButton* b = GetButton(other); b && other != id)
-                b->Uncheck();
-        }
+    } else if (const int source = LatchSourceRadio(m_buttons, kCameraId, id); source >= 0) {
+        m_source = source;
     }
     UpdateDeleteButton();
 }

@@ -15,6 +15,7 @@
 #include "document/CardDocument.h"
 #include "platform/system/Paths.h"
 #include "platform/window/DCs.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ void CFrameStepPage::CreateControls()
 {
     CDibImage picture;
     picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& b = kButtons[i];
-        m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, picture.GetPackedDib(), b.strip, 0);
-    }
+    CreateButtons(this, kButtons, m_buttons, picture);
     ListFrames();
     BuildFrameNames();
     LoadThumbnails();

@@ -15,6 +15,7 @@
 #include "platform/system/Clock.h"
 #include "platform/window/DCs.h"
 #include "print/PrintLayoutDialog.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -118,16 +119,8 @@ void CSavePrintPage::CreateControls()
     CDibImage picture;
     picture.Load(DataPaths().GetScreenPicturePath(kPicture));
     const PackedDib* dib = picture.GetPackedDib();
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& b = kButtons[i];
-        m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, dib, b.strip, 0);
-    }
-    for (int d = 0; d < 10; ++d) {
-        m_digits[static_cast<size_t>(d)].Allocate(kDigitSize.cx, kDigitSize.cy, 24);
-        m_digits[static_cast<size_t>(d)].CopyFromRect(dib, DigitRect(d));
-    }
-    m_digits[10].Allocate(kSeparator.right - kSeparator.left, kSeparator.bottom - kSeparator.top, 24);
-    m_digits[10].CopyFromRect(dib, kSeparator);
+    CreateButtons(this, kButtons, m_buttons, picture);
+    CutDigits(m_digits, picture, kDigits);
     m_cropMarksOn.Allocate(kCropMarksOn.right - kCropMarksOn.left, kCropMarksOn.bottom - kCropMarksOn.top, 24);
     m_cropMarksOn.CopyFromRect(dib, kCropMarksOn);
     m_cropMarksOff.Allocate(kCropMarksOff.right - kCropMarksOff.left, kCropMarksOff.bottom - kCropMarksOff.top, 24);
@@ -170,11 +163,9 @@ void CSavePrintPage::OnPaint()
     for (int i = 0; i < 4; ++i)
         digit(m_year / kPowers[i], kYearX[static_cast<size_t>(i)]);
     m_digits[10].Draw(&dc, kFirstSeparatorX, kDateY);
-    digit(m_month / 10, kMonthX[0]);
-    digit(m_month, kMonthX[1]);
+    DrawTwoDigits(&dc, m_digits, m_month, kMonthX.data(), kDateY);
     m_digits[10].Draw(&dc, kSecondSeparatorX, kDateY);
-    digit(m_day / 10, kDayX[0]);
-    digit(m_day, kDayX[1]);
+    DrawTwoDigits(&dc, m_digits, m_day, kDayX.data(), kDateY);
     (m_cropMarks ? m_cropMarksOn : m_cropMarksOff).DrawAt(&dc, kCropMarksAt);
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/DibImage.h"
 #include "app/PictureButton.h"
+#include "screens/ScreenParts.h"
 #include "screens/StepPage.h"
 #include "screens/layouts/Step4Layout.h"
 
@@ -61,7 +62,7 @@ private:
     QString m_memoShown;                  // the memo's text when it was last shown or stored
     QPlainTextEdit* m_memo { nullptr };   // a child of the page's widget
     CCardDocument* m_document { nullptr };
-    std::array<CDibImage, 11> m_digits;   // 0 to 9, then the separator
+    DigitPictures m_digits;               // 0 to 9, then the separator
     CDibImage m_cropMarksOn;
     CDibImage m_cropMarksOff;
     std::array<CPictureButton, step4_layout::kButtons.size()> m_buttons;

@@ -21,6 +21,7 @@
 #include "platform/system/Paths.h"
 #include "platform/window/DCs.h"
 #include "screens/ImageSourceDialog.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -234,10 +235,7 @@ void CImageLibraryDialog::CreateControls()
 {
     CDibImage picture;
     LoadPicture(picture);
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& b = kButtons[i];
-        m_buttons[i].CreateFromStrip(this, b.id, b.flags, b.at, picture.GetPackedDib(), b.strip, 0);
-    }
+    CreateButtons(this, kButtons, m_buttons, picture);
     // The list is read at once for the use button; the cells follow on the first tick.
     m_count = theApp().settings.GetImageCount();
     UpdateUseButton();

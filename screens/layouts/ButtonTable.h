@@ -1,8 +1,6 @@
-// One row of a screen's button table: the id the button reports, its creation
-// flags, where it sits and the strip of the screen picture its frames are cut
-// from, with the label the sample picture writes on it. The screens create
-// their buttons from these rows and the data generator draws the strips from
-// the same rows, so the two cannot disagree.
+// Button tables of dialogs and pages: a row is a ScreenButton (id, creation
+// flags, place, strip of the picture, label of the sample picture), and a
+// table with its face gives the cuts of one picture.
 #pragma once
 
 #include <span>
@@ -10,14 +8,10 @@
 
 #include "app/layouts/ButtonStrip.h"
 #include "app/layouts/PictureCut.h"
+#include "screens/layouts/ScreenButton.h"
 
-struct ButtonSpec {
-    int id;
-    int flags;
-    POINT at;        // in the window
-    RECT strip;      // in the picture
-    const char* label;
-};
+// The same row as the stage screens' tables.
+using ButtonSpec = ScreenButton;
 
 // The face and every strip of a table, as cuts of one picture.
 inline std::vector<PictureCut> CutsOf(DataFolder folder, const char* picture, const RECT& face,

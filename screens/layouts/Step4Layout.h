@@ -30,8 +30,9 @@ constexpr std::array<ButtonSpec, 5> kButtons { {
 } };
 
 constexpr SIZE kDigitSize { 9, 13 };
-constexpr RECT DigitRect(int d) { return MakeRect(280 + kDigitSize.cx * d, 122, kDigitSize.cx, kDigitSize.cy); }
-constexpr RECT kSeparator = MakeRect(370, 122, 7, 13);
+constexpr DigitStrip kDigits { { 280, 122 }, kDigitSize, MakeRect(370, 122, 7, 13) };
+constexpr RECT DigitRect(int d) { return kDigits.Digit(d); }
+constexpr RECT kSeparator = kDigits.separator;
 constexpr int kDateY = 56;
 constexpr std::array<int, 4> kYearX { 157, 166, 175, 184 };
 constexpr int kFirstSeparatorX = 193;
@@ -50,9 +51,7 @@ constexpr int kMemoLimit = 255;
 inline std::vector<PictureCut> Cuts()
 {
     std::vector<PictureCut> cuts = CutsOf(DataFolder::Screen, kPicture, kFace, kButtons);
-    for (int d = 0; d < 10; ++d)
-        cuts.push_back({ DataFolder::Screen, kPicture, DigitRect(d) });
-    cuts.push_back({ DataFolder::Screen, kPicture, kSeparator });
+    AppendDigitCuts(cuts, kPicture, kDigits);
     cuts.push_back({ DataFolder::Screen, kPicture, kCropMarksOn });
     cuts.push_back({ DataFolder::Screen, kPicture, kCropMarksOff });
     return cuts;
