@@ -1,7 +1,7 @@
 // Shared by the tests of the card screens and dialogs: the program's
 // application object on a scratch installation with the generated data set
-// (written once per test program), a memory printer of A4 paper at ten dots per
-// millimetre, and answers given to question and error boxes by pressing their
+// (written once per test program), the print tests' memory printer of A4 paper
+// at ten dots per millimetre, and answers given to question and error boxes by pressing their
 // buttons as a user would.
 #pragma once
 
@@ -20,24 +20,18 @@
 #include "app/layouts/PictureArt.h"
 #include "platform/printer/Printer.h"
 #include "tests/appframework/FrameworkTestSupport.h"
+#include "tests/print/PrintTestCards.h"
 
 namespace screen_test {
 
 using framework_test::Click;
 using framework_test::ProcessPending;
 
-constexpr int kDotsPerMM = 10;
+using printfix::kDotsPerMM;
 
 inline MemoryPrinterSetup A4Paper()
 {
-    MemoryPrinterSetup setup;
-    setup.horzRes = 2000;
-    setup.vertRes = 2870;
-    setup.horzSizeMM = 200.0;
-    setup.vertSizeMM = 287.0;
-    setup.offsetX = 50;
-    setup.offsetY = 50;
-    return setup;
+    return printfix::A4Page();
 }
 
 // A program folder for the tests: the build's installation lent by links
