@@ -37,10 +37,15 @@ std::string GetTempFolder()
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessera-XXXXXX";
         std::string buffer = pattern;
-        if (mkdtemp(buffer.data()))
+        if (mkdtemp(buffer.data())) {
             folder = buffer + "/";
-        else
-            folder = "/tmp/";
+        } else {
+            // Never fall back to a shared folder: files of ours there could be taken
+            // for someone else's, and clean-ups would reach theirs. A folder that
+            // cannot be made makes every temporary file fail cleanly instead.
+            folder = pattern.substr(0, pattern.size() - 6) + std::to_string(getpid()) + "/";
+            mkdir(folder.c_str(), 0700);
+        }
     });
     return folder;
 }

@@ -34,9 +34,11 @@ using framework_test::RecordingOwner;
 // The data set, written once for the test program.
 inline const std::string& InstallFolder()
 {
-    static QTemporaryDir* dir = [] {
+    static std::unique_ptr<QTemporaryDir> dir = [] {
         framework_test::EnsureApp();
-        auto* d = new QTemporaryDir;
+        auto d = std::make_unique<QTemporaryDir>();
+        if (!d->isValid())
+            std::abort();  // never let the tests work on "/" instead
         const DataSetReport report = WriteDataSet(d->path().toStdString() + "/");
         // Every picture of step 2 and the photo dialogs is drawn and covers its cuts.
         for (const char* name : { "step2_", "s2d_", ".pf" })

@@ -40,9 +40,11 @@ inline MemoryPrinterSetup A4Paper()
 // set is drawn into it instead.
 inline const std::string& DataSetFolder()
 {
-    static QTemporaryDir* dir = [] {
+    static std::unique_ptr<QTemporaryDir> dir = [] {
         framework_test::EnsureApp();
-        auto* d = new QTemporaryDir;
+        auto d = std::make_unique<QTemporaryDir>();
+        if (!d->isValid())
+            std::abort();  // never let the tests work on "/" instead
         const std::string target = d->path().toStdString() + "/";
         namespace fs = std::filesystem;
         const char* install = std::getenv("TESSERA_INSTALL_DIR");
