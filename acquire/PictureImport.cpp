@@ -118,13 +118,13 @@ PackedDib* ConvertHandedPicture(const void* block, std::size_t bytes)
     return HandOut(image.Detach());
 }
 
-PackedDib* TakeHandedPicture(HandedPicture* handed)
+PackedDib* TakeGlobalPicture(HGLOBAL handle)
 {
-    if (!handed)
+    if (!handle)
         return nullptr;
-    PackedDib* picture = ConvertHandedPicture(handed->block, handed->bytes);
-    std::free(handed->block);
-    handed->block = nullptr;
-    handed->bytes = 0;
+    const void* block = GlobalLock(handle);
+    PackedDib* picture = block ? ConvertHandedPicture(block, GlobalSize(handle)) : nullptr;
+    GlobalUnlock(handle);
+    GlobalFree(handle);
     return picture;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "imaging/PackedDib.h"
+#include "platform/twain/GlobalMemory.h"
 #include "platform/core/wintypes.h"
 
 // File kinds of CPictureImport::Classify.
@@ -53,15 +54,6 @@ private:
 // process-heap block outside the library's accounting, or null.
 PackedDib* LoadPicture24(const char* path);
 
-// A picture a scanner hands over with NOTIFY_SIZED_SCAN or NOTIFY_DRIVER_SCAN
-// (lParam points at one): a packed picture in a block of the process heap
-// (malloc) and the number of bytes the block really holds. The receiver frees
-// the block once it has made its own copy.
-struct HandedPicture {
-    void* block { nullptr };
-    std::size_t bytes { 0 };
-};
-
 // The 24-bit copy of a packed picture that holds `bytes` bytes: its header,
 // palette and rows are checked against that length first; palette pictures,
 // 16- and 32-bit rows, bit fields, run-length and top-down pictures are
@@ -69,5 +61,7 @@ struct HandedPicture {
 // outside the library's accounting, or null when the block is no picture.
 PackedDib* ConvertHandedPicture(const void* block, std::size_t bytes);
 
-// ConvertHandedPicture of the handed block, which is freed either way.
-PackedDib* TakeHandedPicture(HandedPicture* handed);
+// What a scanner hands over with NOTIFY_SIZED_SCAN or NOTIFY_DRIVER_SCAN: a
+// global-memory handle of a packed picture, checked against the size of its
+// block and converted; the handle is freed either way.
+PackedDib* TakeGlobalPicture(HGLOBAL handle);

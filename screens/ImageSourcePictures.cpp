@@ -78,7 +78,7 @@ bool CPictureInbox::Receive(WPARAM code, LPARAM lParam)
     case NOTIFY_SIZED_SCAN:
     case NOTIFY_DRIVER_SCAN:
         m_picture.Free();
-        TakeOver(TakeHandedPicture(reinterpret_cast<HandedPicture*>(lParam)));
+        TakeOver(TakeGlobalPicture(reinterpret_cast<HGLOBAL>(lParam)));
         return true;
     case NOTIFY_CAMERA_PICTURE:
         TakeOver(reinterpret_cast<PackedDib*>(lParam));

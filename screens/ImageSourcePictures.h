@@ -21,8 +21,9 @@ constexpr int kSourceCount = 3;
 
 // Runs a source's dialog modally with `owner` as its owner. While it runs it
 // delivers its picture to the owner with a sent WM_CHILD_NOTIFY: 14 or 15 with
-// lParam a HandedPicture (acquire/PictureImport.h), 16 with a 24-bit packed
-// picture of the process heap. Returns the dialog's result (IDOK when a
+// lParam a global-memory handle of a packed picture (the receiver copies it and
+// frees the handle), 16 with a 24-bit packed picture of the process heap that
+// the receiver takes over. Returns the dialog's result (IDOK when a
 // picture was delivered).
 using AcquisitionDialogRunner = std::function<int(CWnd* owner)>;
 void SetAcquisitionDialog(int source, AcquisitionDialogRunner runner);
@@ -41,7 +42,7 @@ void SetPictureFileHookForTesting(std::function<std::string()> hook);
 class CPictureInbox {
 public:
     // WM_CHILD_NOTIFY of an acquisition dialog: 14 and 15 are copied (the
-    // handed block is freed), 16 is taken over. False for any other code.
+    // handle is freed), 16 is taken over. False for any other code.
     bool Receive(WPARAM code, LPARAM lParam);
     // Takes over a packed picture of the process heap (null empties the inbox).
     void TakeOver(PackedDib* block);

@@ -274,13 +274,15 @@ TEST_F(PictureImportTest, HandedBlocksThatLieAboutTheirSizeAreRefused)
         EXPECT_EQ(ConvertHandedPicture(c.bytes.data(), c.length), nullptr) << c.what;
     EXPECT_EQ(ConvertHandedPicture(nullptr, 100), nullptr);
 
-    // The handed block is freed whether it was taken or refused.
+    // A scanner's handle is freed whether its picture was taken or refused
+    // (the leak checker of the sanitizer build sees one that is not).
     for (size_t length : { good.size(), size_t { 30 } }) {
-        HandedPicture handed { std::malloc(good.size()), length };
-        std::memcpy(handed.block, good.data(), good.size());
-        PackedDib* dib = TakeHandedPicture(&handed);
-        EXPECT_EQ(handed.block, nullptr);
+        HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, length);
+        std::memcpy(GlobalLock(handle), good.data(), length);
+        GlobalUnlock(handle);
+        PackedDib* dib = TakeGlobalPicture(handle);
         EXPECT_EQ(dib != nullptr, length == good.size());
         std::free(dib);
     }
+    EXPECT_EQ(TakeGlobalPicture(nullptr), nullptr);
 }

@@ -268,9 +268,10 @@ TEST_F(StepPageTest, ScannedPicturesOfAnyDepthBecome24BitPhotos)
     SetAcquisitionDialog(kSourceDriverScan, [&](CWnd* owner) {
         owner->PostMessage(WM_CHILD_NOTIFY, NOTIFY_STEP_TITLE, reinterpret_cast<LPARAM>("step1_3t"));
         const std::vector<std::uint8_t> block = import_test::EncodeBlock({ depth, 100, 70, BI_RGB, false, 8 });
-        HandedPicture handed { std::malloc(block.size()), block.size() };
-        std::memcpy(handed.block, block.data(), block.size());
-        owner->SendMessage(WM_CHILD_NOTIFY, NOTIFY_DRIVER_SCAN, reinterpret_cast<LPARAM>(&handed));
+        HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, block.size());
+        std::memcpy(GlobalLock(handle), block.data(), block.size());
+        GlobalUnlock(handle);
+        owner->SendMessage(WM_CHILD_NOTIFY, NOTIFY_DRIVER_SCAN, reinterpret_cast<LPARAM>(handle));
         ProcessPending();
         return IDOK;
     });

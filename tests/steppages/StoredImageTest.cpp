@@ -443,10 +443,10 @@ TEST_F(StoredImageTest, AcquiredPicturesArriveAs24Bits)
 {
     SetAcquisitionDialog(kSourceSizedScan, [](CWnd* owner) {
         const std::vector<std::uint8_t> block = import_test::EncodeBlock({ 8, 80, 70, BI_RGB, false, 8 });
-        HandedPicture handed { std::malloc(block.size()), block.size() };
-        std::memcpy(handed.block, block.data(), block.size());
-        owner->SendMessage(WM_CHILD_NOTIFY, NOTIFY_SIZED_SCAN, reinterpret_cast<LPARAM>(&handed));
-        EXPECT_EQ(handed.block, nullptr);  // taken and freed by the receiver
+            HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, block.size());
+        std::memcpy(GlobalLock(handle), block.data(), block.size());
+        GlobalUnlock(handle);
+        owner->SendMessage(WM_CHILD_NOTIFY, NOTIFY_SIZED_SCAN, reinterpret_cast<LPARAM>(handle));
         return IDOK;
     });
     ModalScript script({ [&](CDialog* d) {
