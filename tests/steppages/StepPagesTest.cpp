@@ -321,7 +321,7 @@ protected:
         Settings().SetDesignFrameThumbPath("TestFrames/Sum/");
         Settings().SetDesignFrameBodyPath("TestFrames/Body/");
         for (int i = 0; i < n; ++i) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "f%02d", i);
             import_test::WriteFile(thumbs + name + ".dfs", import_test::EncodeBmp({ 24, 90, 54, BI_RGB, false, 8 }));
             import_test::WriteFile(bodies + name + "h.dfr", import_test::EncodeBmp({ 32, 44, 26, BI_RGB, false, 8 }));
