@@ -69,6 +69,18 @@ public:
         return *world;
     }
 
+    // The world's windows outlive the tests, but its folder must not outlive the process.
+    static void RemoveFolderAtExit(const std::string& folder)
+    {
+        static std::string removed;
+        removed = folder;
+        std::atexit([] {
+            std::error_code ec;
+            if (!removed.empty() && removed != "/")
+                std::filesystem::remove_all(removed, ec);
+        });
+    }
+
     CCardSettings& Settings() { return app->settings; }
 
     // A new empty folder under the installation, made the save folder.
@@ -88,7 +100,10 @@ private:
     World()
     {
         EnsureApp();
+        if (!m_dir.isValid())
+            std::abort();  // never let the tests work on "/" instead
         root = QDir(m_dir.path()).absolutePath().toStdString() + "/";
+        RemoveFolderAtExit(root);
         const char* built = std::getenv("TESSERA_INSTALL_DIR");
         const std::string installation = built ? std::string(built) + "/" : std::string();
         setenv("TESSERA_INSTALL_DIR", root.c_str(), 1);
