@@ -5,6 +5,7 @@
 // handles, and both must agree on one layout and one heap (malloc).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,10 @@ struct Block {
     void* data;
 };
 
+// Handles alive in this module (the program, or the manager module): tests
+// see whether a container was freed.
+inline std::atomic<long> live { 0 };
+
 inline Block* Checked(HGLOBAL handle)
 {
     auto* block = static_cast<Block*>(handle);
@@ -48,6 +53,7 @@ inline HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes)
         return nullptr;
     }
     *block = Block { kMagic, 0, bytes, data };
+    ++live;
     return block;
 }
 
@@ -85,6 +91,7 @@ inline HGLOBAL GlobalFree(HGLOBAL handle)
     block->magic = 0;
     std::free(block->data);
     std::free(block);
+    --global_memory_detail::live;
     return nullptr;
 }
 
@@ -100,5 +107,12 @@ inline void* GlobalDetach(HGLOBAL handle, std::size_t* bytes)
         *bytes = block->size;
     block->magic = 0;
     std::free(block);
+    --global_memory_detail::live;
     return data;
+}
+
+// Handles allocated here and not yet freed or detached here.
+inline long GlobalHandlesAlive()
+{
+    return global_memory_detail::live.load();
 }

@@ -100,8 +100,11 @@ bool TwainGetMessage(TW_WINDOWMESSAGE* message)
         QEventLoop loop;
         QEventLoop* outer = q->waiting;
         q->waiting = &loop;
-        loop.exec();
+        // A loop that cannot run (the application has been told to exit) is the end too.
+        const int result = loop.exec();
         q->waiting = outer;
+        if (result != 0)
+            break;
     }
     if (q->queue.empty() || QuitPosted()) {
         *message = TW_WINDOWMESSAGE { nullptr, WM_QUIT, 0, 0 };
@@ -110,6 +113,15 @@ bool TwainGetMessage(TW_WINDOWMESSAGE* message)
     *message = q->queue.front();
     q->queue.pop_front();
     return true;
+}
+
+void TwainWakeMessageLoop()
+{
+    SourceMessageQueue* q = Queue();
+    if (!q->waiting)
+        return;
+    q->queue.push_back(TW_WINDOWMESSAGE { nullptr, WM_NULL, 0, 0 });
+    q->waiting->quit();
 }
 
 void TwainDispatchMessage(const TW_WINDOWMESSAGE*)

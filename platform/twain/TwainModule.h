@@ -26,6 +26,9 @@ void TwainFreeModule(void* module);
 // handled meanwhile. False, with message WM_QUIT, once the program's message
 // loop has been told to end.
 bool TwainGetMessage(TW_WINDOWMESSAGE* message);
+// Ends a TwainGetMessage that is waiting, which then returns a WM_NULL
+// message (the caller looks at its stop flag); nothing when none waits.
+void TwainWakeMessageLoop();
 // Messages that are not a source's need no dispatch here: the program's own
 // events were delivered while waiting.
 void TwainDispatchMessage(const TW_WINDOWMESSAGE* message);

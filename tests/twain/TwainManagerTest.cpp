@@ -149,8 +149,8 @@ protected:
         TW_USERINTERFACE ui { static_cast<TW_BOOL>(showUi), 1, parent };
         return Call(s, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     }
-    // The next source message, handed to the source; its protocol message.
-    TW_UINT16 NextSourceMessage(TW_IDENTITY* s, TW_UINT16* rc = nullptr)
+    // The next message of the queue, handed to the source; its protocol message.
+    TW_UINT16 NextMessage(TW_IDENTITY* s, TW_UINT16* rc = nullptr)
     {
         TW_WINDOWMESSAGE msg {};
         if (!TwainGetMessage(&msg))
@@ -160,6 +160,17 @@ protected:
         if (rc)
             *rc = r;
         return event.TWMessage;
+    }
+    // The next message the source takes as its own, as the program's event loop waits for it.
+    TW_UINT16 NextSourceMessage(TW_IDENTITY* s)
+    {
+        for (int i = 0; i < 100; ++i) {
+            TW_UINT16 rc = 0;
+            const TW_UINT16 m = NextMessage(s, &rc);
+            if (rc == TWRC_DSEVENT || m == 0xFFFF)
+                return m;
+        }
+        return 0xFFFF;
     }
 
     struct Scan {
@@ -217,7 +228,8 @@ private:
     // SANE reads the folder's name once per process: one folder for every test.
     static std::string ConfigDir()
     {
-        static QTemporaryDir* dir = new QTemporaryDir;
+        static QTemporaryDir folder;
+        static QTemporaryDir* dir = &folder;
         return dir->path().toStdString();
     }
 };
@@ -272,7 +284,6 @@ TEST_F(TwainManager, RefusesStepsOutOfOrder)
     EXPECT_EQ(Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &s), TWRC_FAILURE);
     EXPECT_EQ(Condition(nullptr), TWCC_SEQERROR);
     OpenManager();
-    EXPECT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent), TWRC_FAILURE);
     s = OpenSource();
     // The manager stays open while a source is; a source stays open while enabled.
     EXPECT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_FAILURE);
@@ -290,6 +301,20 @@ TEST_F(TwainManager, RefusesStepsOutOfOrder)
     stranger.Id = 999;
     EXPECT_EQ(Call(&stranger, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_FAILURE);
     EXPECT_EQ(Condition(nullptr), TWCC_BADDEST);
+}
+
+TEST_F(TwainManager, OpeningTheManagerAgainStartsAfresh)
+{
+    OpenManager();
+    TW_IDENTITY s = OpenSource();
+    ASSERT_EQ(Enable(&s, true), TWRC_SUCCESS);
+    // As a freshly loaded manager would be: the old source (and its dialog) is gone.
+    ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent), TWRC_SUCCESS);
+    EXPECT_EQ(Call(&s, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(nullptr), TWCC_BADDEST);
+    opened.clear();
+    TW_IDENTITY again = OpenSource();
+    EXPECT_EQ(again.Id, s.Id);
 }
 
 TEST_F(TwainManager, NegotiationAnswers)
@@ -514,9 +539,9 @@ TEST_F(TwainManager, MessagesOfAnEndedSessionAreNotTheSourcesAnyMore)
     ASSERT_EQ(Call(&s, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
     ASSERT_EQ(Enable(&s, false), TWRC_SUCCESS);
     TW_UINT16 rc = 0;
-    EXPECT_EQ(NextSourceMessage(&s, &rc), MSG_NULL);
+    EXPECT_EQ(NextMessage(&s, &rc), MSG_NULL);
     EXPECT_EQ(rc, TWRC_NOTDSEVENT);
-    EXPECT_EQ(NextSourceMessage(&s, &rc), MSG_XFERREADY);
+    EXPECT_EQ(NextMessage(&s, &rc), MSG_XFERREADY);
     EXPECT_EQ(rc, TWRC_DSEVENT);
 }
 

@@ -128,10 +128,16 @@ TW_UINT16 Manager::Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group
 
 TW_UINT16 Manager::OpenManager(TW_MEMREF data)
 {
-    if (m_open)
-        return Fail(TWCC_SEQERROR);
     if (!data)
         return Fail(TWCC_BADVALUE);
+    // The module is never really unloaded, so a program that reloads it after
+    // losing track of its state (a close that failed half way) finds it open:
+    // it gets a fresh manager, as a newly loaded module would be.
+    if (m_open) {
+        m_sources.clear();
+        sane_exit();
+        m_open = false;
+    }
     SANE_Int version = 0;
     const SANE_Status status = sane_init(&version, nullptr);
     if (status != SANE_STATUS_GOOD)
