@@ -181,3 +181,11 @@ constexpr int MulDiv(int number, int numerator, int denominator)
         return -1;
     return static_cast<int>(result);
 }
+
+// WM_COMMAND: wParam = MAKEWPARAM(control id, notification code).
+constexpr WPARAM MAKEWPARAM(int lo, int hi)
+{
+    return static_cast<WPARAM>(static_cast<DWORD>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
+}
+constexpr WORD LBN_DBLCLK = 2;
+constexpr WORD CBN_CLOSEUP = 8;
