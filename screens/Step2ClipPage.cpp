@@ -140,3 +140,8 @@ LRESULT CClipArtPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: return CStep2SubPage::WindowProc(message, wParam, lParam);
     }
 }
+
+void RegisterClipArtPage()
+{
+    SetStep2SubPageFactory(step2_layout::kClipArtPage, [] { return std::make_unique<CClipArtPage>(); });
+}

@@ -40,3 +40,6 @@ private:
     CButtonGroup<3> m_rowButtons;
     CButtonGroup<3> m_plainButtons;
 };
+
+// Makes this page the clip art page of the step-2 container.
+void RegisterClipArtPage();

@@ -211,3 +211,8 @@ LRESULT CDrawingPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: return CStep2SubPage::WindowProc(message, wParam, lParam);
     }
 }
+
+void RegisterDrawingPage()
+{
+    SetStep2SubPageFactory(step2_layout::kDrawingPage, [] { return std::make_unique<CDrawingPage>(); });
+}

@@ -63,3 +63,6 @@ private:
     std::array<CPictureButton, step2_page::kSwatchCount> m_swatchAreas;
     CPictureSlider m_slider;
 };
+
+// Makes this page the drawing page of the step-2 container.
+void RegisterDrawingPage();

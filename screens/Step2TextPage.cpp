@@ -636,3 +636,8 @@ LRESULT CTextEditPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: return CStep2SubPage::WindowProc(message, wParam, lParam);
     }
 }
+
+void RegisterTextPage()
+{
+    SetStep2SubPageFactory(step2_layout::kTextPage, [] { return std::make_unique<CTextEditPage>(); });
+}

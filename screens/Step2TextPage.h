@@ -134,3 +134,6 @@ private:
     CPictureButton m_colourBox;
     std::array<CPictureButton, step2_page::kSwatchCount> m_swatchAreas;
 };
+
+// Makes this page the text page of the step-2 container.
+void RegisterTextPage();

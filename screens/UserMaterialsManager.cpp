@@ -7,6 +7,7 @@
 #include "app/MessageDialogs.h"
 #include "app/Messages.h"
 #include "platform/dialogs/MessageBox.h"
+#include "screens/MainMenuScreen.h"
 #include "screens/PhraseDialog.h"
 #include "screens/TextInputDialog.h"
 #include "screens/layouts/ClipListLayout.h"
@@ -154,4 +155,12 @@ LRESULT CClipManagerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     default: return CScreenDialog::WindowProc(message, wParam, lParam);
     }
+}
+
+void RegisterClipManager()
+{
+    CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ClipManager, [](CWnd* owner) {
+        CClipManagerDialog manager(owner);
+        manager.DoModal();
+    });
 }

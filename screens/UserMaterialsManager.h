@@ -39,3 +39,6 @@ private:
     QListWidget* m_phrases { nullptr };  // mirrors the settings' phrases; owned by the widget
     CButtonGroup<7> m_buttons;
 };
+
+// Makes this dialog the one the main menu's user materials button opens.
+void RegisterClipManager();
