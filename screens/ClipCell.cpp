@@ -23,6 +23,8 @@ constexpr COLORREF kHighlight = 0x0000FF;
 constexpr int kDeleteClipQuestion = 6;
 constexpr int kListFullError = 26;
 constexpr int kSaveFailedError = 18;  // "The operation failed."
+constexpr UINT_PTR kLoadTimer = 1;
+constexpr UINT kLoadDelay = 100;
 
 // The image-source dialog, where the user chooses file, camera or scanner.
 PackedDib* PictureFromImageSource(CWnd* owner)
@@ -169,6 +171,26 @@ void CClipCellList::Create(CWnd* owner, const PackedDib* picture)
         const RECT r = clip_list_layout::CellRect(i);
         m_cells[static_cast<size_t>(i)].Create(owner, picture, POINT { r.left, r.top }, r, i);
     }
+}
+
+void CClipCellList::StartLoading(CWnd* owner)
+{
+    owner->SetTimer(kLoadTimer, kLoadDelay);
+}
+
+void CClipCellList::OnTimer(CWnd* owner, UINT_PTR id)
+{
+    if (id != kLoadTimer)
+        return;
+    owner->KillTimer(kLoadTimer);
+    ReloadThumbnails();
+    ChooseFirst();
+}
+
+bool CClipCellList::OnCellClick(WPARAM code, int index)
+{
+    Choose(index);
+    return code == CELL_DBLCLK;
 }
 
 void CClipCellList::ReloadThumbnails()

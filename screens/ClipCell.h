@@ -77,12 +77,18 @@ public:
     // The cells at their places in `owner`, their backgrounds cut from `picture`.
     void Create(CWnd* owner, const PackedDib* picture);
 
+    // The thumbnails are read shortly after the dialog shows (a one-shot timer
+    // of the owner), so it opens at once; OnTimer reads them when it fires.
+    void StartLoading(CWnd* owner);
+    void OnTimer(CWnd* owner, UINT_PTR id);
     // Every cell shows the thumbnail of its clip list entry (wait cursor meanwhile).
     void ReloadThumbnails();
     // Cell 0 chosen, highlighted when a clip exists.
     void ChooseFirst();
     // The chosen cell loses its highlight; `index` is chosen and highlighted.
     void Choose(int index);
+    // A cell's WM_CELL_CLICK: the cell is chosen; true for a double click.
+    bool OnCellClick(WPARAM code, int index);
     int GetChosen() const { return m_chosen; }
     // The clip list entry of the chosen cell (empty when there is none).
     const char* GetChosenName() const;

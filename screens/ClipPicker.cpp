@@ -9,8 +9,6 @@ namespace {
 
 using namespace clip_picker_layout;
 
-constexpr UINT_PTR kLoadTimer = 1;
-constexpr UINT kLoadDelay = 100;
 
 }  // namespace
 
@@ -28,16 +26,7 @@ void CClipPickerDialog::CreateControls()
     const PackedDib* dib = picture.GetPackedDib();
     m_buttons.Create(this, kButtons, dib, 0);
     m_cells.Create(this, dib);
-    SetTimer(kLoadTimer, kLoadDelay);
-}
-
-void CClipPickerDialog::OnTimer(UINT_PTR id)
-{
-    if (id != kLoadTimer)
-        return;
-    KillTimer(kLoadTimer);
-    m_cells.ReloadThumbnails();
-    m_cells.ChooseFirst();
+    m_cells.StartLoading(this);
 }
 
 void CClipPickerDialog::OnButtonClicked(int id)
@@ -54,15 +43,14 @@ void CClipPickerDialog::OnButtonClicked(int id)
 
 void CClipPickerDialog::OnCellClick(WPARAM code, int index)
 {
-    m_cells.Choose(index);
-    if (code == CELL_DBLCLK)
+    if (m_cells.OnCellClick(code, index))
         EndDialog(IDOK);
 }
 
 LRESULT CClipPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_TIMER: m_cells.OnTimer(this, wParam); return 0;
     case WM_BUTTON_PRESSED: return 0;
     case WM_BUTTON_CLICKED: OnButtonClicked(static_cast<int>(wParam)); return 0;
     case WM_CELL_CLICK: OnCellClick(wParam, static_cast<int>(lParam)); return 0;

@@ -1,6 +1,6 @@
 // The clip picker: the user's stored clips in ten cells, to choose one for a
 // clip row of the card, with new, edit and delete. The thumbnails are read
-// shortly after the dialog shows (a one-shot timer), so it opens at once.
+// shortly after the dialog shows, so it opens at once.
 #pragma once
 
 
@@ -25,7 +25,6 @@ protected:
     void CreateControls() override;
 
 private:
-    void OnTimer(UINT_PTR id);
     void OnButtonClicked(int id);
     void OnCellClick(WPARAM code, int index);
 

@@ -31,13 +31,7 @@ CClipArtPage::~CClipArtPage() = default;
 
 bool CClipArtPage::Create(CWnd* owner, CCardDocument* document)
 {
-    m_document = document;
-    CDibImage picture;
-    picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    m_strips = picture.GetPackedDib();
-    const bool created = CreateFromDibRect(owner, m_strips, step2_layout::kSubPageAt, step2_page::kPageFace);
-    m_strips = nullptr;
-    return created;
+    return CreateFromPicture(owner, document, kPicture);
 }
 
 CPictureButton* CClipArtPage::FindButton(int id)

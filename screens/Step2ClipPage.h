@@ -4,12 +4,12 @@
 // source file.
 #pragma once
 
-#include "screens/Step2Container.h"
+#include "screens/layouts/Step2SubPageParts.h"
 #include "screens/layouts/ButtonGroup.h"
 
 class CCardDocument;
 
-class CClipArtPage : public CStep2SubPage {
+class CClipArtPage : public CStep2PictureSubPage {
 public:
     CClipArtPage() = default;
     ~CClipArtPage() override;
@@ -34,8 +34,6 @@ private:
     void RestoreClips();
     bool RowHoldsClip(int row) const;
 
-    CCardDocument* m_document { nullptr };
-    const PackedDib* m_strips { nullptr };  // the page's picture while the page is created
     int m_row { 7 };                        // current clip row, 7..9
     CButtonGroup<3> m_rowButtons;
     CButtonGroup<3> m_plainButtons;

@@ -27,15 +27,7 @@ CDrawingPage::~CDrawingPage()
 
 bool CDrawingPage::Create(CWnd* owner, CCardDocument* document)
 {
-    if (!document)
-        return false;
-    m_document = document;
-    CDibImage picture;
-    picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    m_strips = picture.GetPackedDib();
-    const bool created = CreateFromDibRect(owner, m_strips, step2_layout::kSubPageAt, kFace);
-    m_strips = nullptr;
-    return created;
+    return CreateFromPicture(owner, document, kPicture);
 }
 
 CPictureButton* CDrawingPage::FindButton(int id)
@@ -43,11 +35,7 @@ CPictureButton* CDrawingPage::FindButton(int id)
     for (CPictureButton* b : { m_tools.Find(id), m_shapes.Find(id), m_widths.Find(id), m_plain.Find(id) })
         if (b)
             return b;
-    if (id == kColourBoxId)
-        return &m_colourBox;
-    if (id >= kFirstSwatchId && id < kFirstSwatchId + step2_page::kSwatchCount)
-        return &m_swatchAreas[static_cast<size_t>(id - kFirstSwatchId)];
-    return nullptr;
+    return m_swatches.Find(id);
 }
 
 void CDrawingPage::CreateControls()
@@ -56,10 +44,7 @@ void CDrawingPage::CreateControls()
     m_shapes.Create(this, kShapeButtons, m_strips, kValueShape);
     m_widths.Create(this, kWidthButtons, m_strips, kValueWidth);
     m_plain.Create(this, kPlainButtons, m_strips, 0);
-    m_colourBox.CreateHotArea(this, kColourBoxId, 0, kColourBox, 0);
-    for (int i = 0; i < step2_page::kSwatchCount; ++i)
-        m_swatchAreas[static_cast<size_t>(i)].CreateHotArea(this, kFirstSwatchId + i, 0,
-                                                            step2_page::SwatchRect(kColourBoxAt, i), kValueSwatch);
+    m_swatches.Create(this, kColourBoxAt, kColourBoxId, kFirstSwatchId, kValueSwatch);
     m_slider.Create(this, m_strips, kSliderAt, kSliderTrack, kSliderThumb, kOpacitySlider, kSliderStartOffset);
 
     m_opacity = 255;
@@ -69,8 +54,7 @@ void CDrawingPage::CreateControls()
     m_shapes.CheckOnly(kFirstShapeId);
     m_width = 0;
     m_widths.CheckOnly(kFirstWidthId);
-    m_swatches = step2_page::kSwatchColours;
-    m_colour = m_swatches[0];
+    m_colour = m_swatches.First();
     m_document->Select(CARD_ROW_DRAWING);
     m_document->SetDrawingMode(true);
     ResetTools();
@@ -165,9 +149,8 @@ void CDrawingPage::SetColour(COLORREF colour)
 void CDrawingPage::OnButtonClicked(int id, int value)
 {
     if (value == kValueSwatch) {
-        const int i = id - kFirstSwatchId;
-        if (m_tool != 1 && i >= 0 && i < step2_page::kSwatchCount)
-            SetColour(m_swatches[static_cast<size_t>(i)]);
+        if (m_tool != 1 && m_swatches.IsSwatch(id))
+            SetColour(m_swatches.ColourOf(id));
         return;
     }
     if (value != 0)

@@ -5,16 +5,14 @@
 // the document's; the page passes settings and ends drawing mode when it goes.
 #pragma once
 
-#include <array>
-
 #include "app/PictureSlider.h"
-#include "screens/Step2Container.h"
+#include "screens/layouts/Step2SubPageParts.h"
 #include "screens/layouts/ButtonGroup.h"
 #include "screens/layouts/Step2PageLayout.h"
 
 class CCardDocument;
 
-class CDrawingPage : public CStep2SubPage {
+class CDrawingPage : public CStep2PictureSubPage {
 public:
     CDrawingPage() = default;
     ~CDrawingPage() override;
@@ -46,21 +44,17 @@ private:
     void ResetTools();
     void RedrawColourBox();
 
-    CCardDocument* m_document { nullptr };
-    const PackedDib* m_strips { nullptr };  // the page's picture while the page is created
     int m_tool { 0 };
     int m_shape { 0 };
     int m_width { 0 };
     int m_opacity { 255 };
     int m_fillTolerance { 0 };              // nothing on this page changes it
     COLORREF m_colour { 0x0000FF };
-    std::array<COLORREF, step2_page::kSwatchCount> m_swatches {};
     CButtonGroup<3> m_tools;
     CButtonGroup<4> m_shapes;
     CButtonGroup<4> m_widths;
     CButtonGroup<2> m_plain;
-    CPictureButton m_colourBox;
-    std::array<CPictureButton, step2_page::kSwatchCount> m_swatchAreas;
+    CSwatchBox m_swatches;
     CPictureSlider m_slider;
 };
 

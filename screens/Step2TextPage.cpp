@@ -56,15 +56,7 @@ CTextEditPage::~CTextEditPage() = default;
 
 bool CTextEditPage::Create(CWnd* owner, CCardDocument* document)
 {
-    if (!document)
-        return false;
-    m_document = document;
-    CDibImage picture;
-    picture.Load(DataPaths().GetScreenPicturePath(kPicture));
-    m_strips = picture.GetPackedDib();
-    const bool created = CreateFromDibRect(owner, m_strips, step2_layout::kSubPageAt, kFace);
-    m_strips = nullptr;
-    return created;
+    return CreateFromPicture(owner, document, kPicture);
 }
 
 CPictureButton* CTextEditPage::FindButton(int id)
@@ -73,11 +65,7 @@ CPictureButton* CTextEditPage::FindButton(int id)
                                m_edgeButtons.Find(id), m_shapeButtons.Find(id), m_colourButtons.Find(id) })
         if (b)
             return b;
-    if (id == kColourBoxId)
-        return &m_colourBox;
-    if (id >= kFirstSwatchId && id < kFirstSwatchId + step2_page::kSwatchCount)
-        return &m_swatchAreas[static_cast<size_t>(id - kFirstSwatchId)];
-    return nullptr;
+    return m_swatches.Find(id);
 }
 
 void CTextEditPage::CreateControls()
@@ -88,11 +76,7 @@ void CTextEditPage::CreateControls()
     m_edgeButtons.Create(this, kEdgeButtons, m_strips, kValueEdge);
     m_shapeButtons.Create(this, kShapeButtons, m_strips, kValueShape);
     m_colourButtons.Create(this, kColourChoiceButtons, m_strips, kValueColourChoice);
-    m_colourBox.CreateHotArea(this, kColourBoxId, 0, kColourBox, kValuePlain);
-    for (int i = 0; i < step2_page::kSwatchCount; ++i)
-        m_swatchAreas[static_cast<size_t>(i)].CreateHotArea(this, kFirstSwatchId + i, 0,
-                                                            step2_page::SwatchRect(kColourBoxAt, i), kValueSwatch);
-    m_swatches = step2_page::kSwatchColours;
+    m_swatches.Create(this, kColourBoxAt, kColourBoxId, kFirstSwatchId, kValueSwatch);
 
     CreateFontBox();
     for (int row = kFirstRow; row < kFirstRow + kSlotCount; ++row)
@@ -323,32 +307,24 @@ void CTextEditPage::SetNormal(bool on)
     m_styleButtons.Find(kNormalId)->Check();
 }
 
-void CTextEditPage::SetBold(bool on)
+// Bold or italic: the other one decides whether normal comes back.
+void CTextEditPage::SetStyle(BYTE TextSlot::*style, bool on)
 {
     TextSlot& slot = Current();
-    slot.plain ? m_document->SetPlainTextBold(slot.row, on) : m_document->SetEffectTextBold(slot.row, on);
+    const bool bold = style == &TextSlot::bold;
+    if (slot.plain)
+        bold ? m_document->SetPlainTextBold(slot.row, on) : m_document->SetPlainTextItalic(slot.row, on);
+    else
+        bold ? m_document->SetEffectTextBold(slot.row, on) : m_document->SetEffectTextItalic(slot.row, on);
+    const BYTE other = bold ? slot.italic : slot.bold;
     if (on && slot.normal) {
         slot.normal = 0;
         m_styleButtons.Find(kNormalId)->Uncheck();
-    } else if (!on && !slot.normal && !slot.italic) {
+    } else if (!on && !slot.normal && !other) {
         slot.normal = 1;
         m_styleButtons.Find(kNormalId)->Check();
     }
-    slot.bold = on;
-}
-
-void CTextEditPage::SetItalic(bool on)
-{
-    TextSlot& slot = Current();
-    slot.plain ? m_document->SetPlainTextItalic(slot.row, on) : m_document->SetEffectTextItalic(slot.row, on);
-    if (on && slot.normal) {
-        slot.normal = 0;
-        m_styleButtons.Find(kNormalId)->Uncheck();
-    } else if (!on && !slot.normal && !slot.bold) {
-        slot.normal = 1;
-        m_styleButtons.Find(kNormalId)->Check();
-    }
-    slot.italic = on;
+    slot.*style = on;
 }
 
 void CTextEditPage::SetEdge(int edge)
@@ -553,9 +529,9 @@ void CTextEditPage::OnButtonLatched(int id, int value)
         if (id == kNormalId)
             SetNormal(true);
         else if (id == kBoldId)
-            SetBold(true);
+            SetStyle(&TextSlot::bold, true);
         else if (id == kItalicId)
-            SetItalic(true);
+            SetStyle(&TextSlot::italic, true);
         break;
     case kValueEdge:
         if (id == kOutlineId)
@@ -584,16 +560,16 @@ void CTextEditPage::OnButtonClicked(int id, int value)
             DeleteText();
         break;
     case kValueSwatch:
-        if (id >= kFirstSwatchId && id < kFirstSwatchId + step2_page::kSwatchCount)
-            SetEditedColour(m_swatches[static_cast<size_t>(id - kFirstSwatchId)]);
+        if (m_swatches.IsSwatch(id))
+            SetEditedColour(m_swatches.ColourOf(id));
         break;
     case kValueStyle:
         if (id == kNormalId)
             SetNormal(false);
         else if (id == kBoldId)
-            SetBold(false);
+            SetStyle(&TextSlot::bold, false);
         else if (id == kItalicId)
-            SetItalic(false);
+            SetStyle(&TextSlot::italic, false);
         break;
     case kValueEdge:
         if (id == kOutlineId)

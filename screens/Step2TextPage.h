@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/Step2Container.h"
+#include "screens/layouts/Step2SubPageParts.h"
 #include "screens/layouts/ButtonGroup.h"
 #include "screens/layouts/Step2PageLayout.h"
 
@@ -52,7 +52,7 @@ struct FaceEntry {
     int charset { 0 };
 };
 
-class CTextEditPage : public CStep2SubPage {
+class CTextEditPage : public CStep2PictureSubPage {
 public:
     CTextEditPage();
     ~CTextEditPage() override;
@@ -97,8 +97,7 @@ private:
     void OnFontCloseUp();
 
     void SetNormal(bool on);
-    void SetBold(bool on);
-    void SetItalic(bool on);
+    void SetStyle(BYTE TextSlot::*style, bool on);
     void SetOutline(bool on);
     void SetShadowEdge(bool on);
     void SetReliefEdge(bool on);
@@ -116,14 +115,11 @@ private:
     void ClearSlot(TextSlot& slot);
     void ChooseSlot(int id);
 
-    CCardDocument* m_document { nullptr };
-    const PackedDib* m_strips { nullptr };  // the page's picture while the page is created
     std::vector<FaceEntry> m_faces;         // enumeration order, at most 1024
     CFontComboBox* m_fontBox { nullptr };   // owned by the page's widget
     std::array<TextSlot, 7> m_slots;
     int m_current { 0 };
     int m_colourChoice { 0 };               // 0 text colour, 1 second colour
-    std::array<COLORREF, step2_page::kSwatchCount> m_swatches {};
 
     CButtonGroup<2> m_plainButtons;
     CButtonGroup<7> m_slotButtons;
@@ -131,8 +127,7 @@ private:
     CButtonGroup<3> m_edgeButtons;
     CButtonGroup<8> m_shapeButtons;
     CButtonGroup<2> m_colourButtons;
-    CPictureButton m_colourBox;
-    std::array<CPictureButton, step2_page::kSwatchCount> m_swatchAreas;
+    CSwatchBox m_swatches;
 };
 
 // Makes this page the text page of the step-2 container.

@@ -16,8 +16,6 @@ namespace {
 
 using namespace clip_manager_layout;
 
-constexpr UINT_PTR kLoadTimer = 1;
-constexpr UINT kLoadDelay = 100;
 constexpr int kDeletePhraseQuestion = 7;
 constexpr int kPhrasesFullError = 27;
 
@@ -61,22 +59,12 @@ void CClipManagerDialog::CreateControls()
         PostMessage(WM_COMMAND, MAKEWPARAM(kPhraseListId, LBN_DBLCLK), 0);
     });
     m_phrases->show();
-    SetTimer(kLoadTimer, kLoadDelay);
-}
-
-void CClipManagerDialog::OnTimer(UINT_PTR id)
-{
-    if (id != kLoadTimer)
-        return;
-    KillTimer(kLoadTimer);
-    m_cells.ReloadThumbnails();
-    m_cells.ChooseFirst();
+    m_cells.StartLoading(this);
 }
 
 void CClipManagerDialog::OnCellClick(WPARAM code, int index)
 {
-    m_cells.Choose(index);
-    if (code == CELL_DBLCLK)
+    if (m_cells.OnCellClick(code, index))
         m_cells.EditChosen(this);
 }
 
@@ -145,7 +133,7 @@ void CClipManagerDialog::OnButtonClicked(int id)
 LRESULT CClipManagerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_TIMER: m_cells.OnTimer(this, wParam); return 0;
     case WM_BUTTON_PRESSED: return 0;
     case WM_BUTTON_CLICKED: OnButtonClicked(static_cast<int>(wParam)); return 0;
     case WM_CELL_CLICK: OnCellClick(wParam, static_cast<int>(lParam)); return 0;

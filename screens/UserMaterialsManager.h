@@ -28,7 +28,6 @@ protected:
     void CreateControls() override;
 
 private:
-    void OnTimer(UINT_PTR id);
     void OnButtonClicked(int id);
     void OnCellClick(WPARAM code, int index);
     void NewPhrase();

@@ -114,7 +114,7 @@ QImage DrawTextInput()
     using namespace text_input_layout;
     QImage image = screen_art::PictureFor(Cuts());
     QPainter p(&image);
-    step2_art::PlainFace(p, kFace, kPicture);
+    screen_art::PlainFace(p, kFace, kPicture);
     screen_art::Well(p, ToQRect(kEdit));
     screen_art::Caption(p, QRect(436, 25, 125, 60), QStringLiteral("At most 200 characters"), 11);
     screen_art::Caption(p, QRect(32, 120, 300, 18), QStringLiteral("Stock phrases"), 11, true);

@@ -63,7 +63,7 @@ QImage DrawPhraseDialog()
     using namespace phrase_dialog_layout;
     QImage image = screen_art::PictureFor(Cuts());
     QPainter p(&image);
-    step2_art::PlainFace(p, kFace, kPicture);
+    screen_art::PlainFace(p, kFace, kPicture);
     screen_art::Well(p, ToQRect(kEdit));
     screen_art::Caption(p, QRect(22, 55, 220, 21), QStringLiteral("Type the phrase"), 11);
     screen_art::DrawButtons(p, kButtons);
