@@ -517,73 +517,60 @@ void CTextEditPage::DeleteText()
 
 // ---- messages ----
 
-void CTextEditPage::OnButtonLatched(int id, int value)
+// A toggle of the styles, edges or shapes turned on (latched) or off (clicked).
+void CTextEditPage::OnToggle(int id, int value, bool on)
 {
     switch (value) {
-    case kValuePlain:
-        if (m_slotButtons.Holds(id))
-            ChooseSlot(id);
-        break;
-    case kValueColourChoice: ChooseColourTarget(id); break;
     case kValueStyle:
         if (id == kNormalId)
-            SetNormal(true);
+            SetNormal(on);
         else if (id == kBoldId)
-            SetStyle(&TextSlot::bold, true);
+            SetStyle(&TextSlot::bold, on);
         else if (id == kItalicId)
-            SetStyle(&TextSlot::italic, true);
+            SetStyle(&TextSlot::italic, on);
         break;
     case kValueEdge:
         if (id == kOutlineId)
-            SetOutline(true);
+            SetOutline(on);
         else if (id == kShadowEdgeId)
-            SetShadowEdge(true);
+            SetShadowEdge(on);
         else if (id == kReliefEdgeId)
-            SetReliefEdge(true);
-        UncheckOtherEdges();
+            SetReliefEdge(on);
+        if (on)
+            UncheckOtherEdges();
         break;
     case kValueShape:
         if (m_shapeButtons.Holds(id))
-            SetShape(id, true);
+            SetShape(id, on);
         break;
     default: break;
     }
 }
 
+void CTextEditPage::OnButtonLatched(int id, int value)
+{
+    if (value == kValuePlain) {
+        if (m_slotButtons.Holds(id))
+            ChooseSlot(id);
+    } else if (value == kValueColourChoice) {
+        ChooseColourTarget(id);
+    } else {
+        OnToggle(id, value, true);
+    }
+}
+
 void CTextEditPage::OnButtonClicked(int id, int value)
 {
-    switch (value) {
-    case kValuePlain:
+    if (value == kValuePlain) {
         if (id == kEnterTextId)
             EnterText();
         else if (id == kDeleteId)
             DeleteText();
-        break;
-    case kValueSwatch:
+    } else if (value == kValueSwatch) {
         if (m_swatches.IsSwatch(id))
             SetEditedColour(m_swatches.ColourOf(id));
-        break;
-    case kValueStyle:
-        if (id == kNormalId)
-            SetNormal(false);
-        else if (id == kBoldId)
-            SetStyle(&TextSlot::bold, false);
-        else if (id == kItalicId)
-            SetStyle(&TextSlot::italic, false);
-        break;
-    case kValueEdge:
-        if (id == kOutlineId)
-            SetOutline(false);
-        else if (id == kShadowEdgeId)
-            SetShadowEdge(false);
-        else if (id == kReliefEdgeId)
-            SetReliefEdge(false);
-        break;
-    case kValueShape:
-        if (m_shapeButtons.Holds(id))
-            SetShape(id, false);
-        break;
-    default: break;
+    } else {
+        OnToggle(id, value, false);
     }
 }
 

@@ -93,6 +93,7 @@ private:
     void OnButtonClicked(int id, int value);
     void OnButtonLatched(int id, int value);
     void OnButtonDblClk(int id);
+    void OnToggle(int id, int value, bool on);
     void OnPageCommand(int row);
     void OnFontCloseUp();
 

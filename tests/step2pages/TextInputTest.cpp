@@ -104,6 +104,7 @@ TEST_F(TextInput, PhraseListMirrorsTheSettingsAndDoubleClickInserts)
         d.GetPhraseList()->setCurrentRow(1);
         d.PostMessage(WM_COMMAND, MAKEWPARAM(kPhraseListId, LBN_DBLCLK), 0);
         ProcessPending();
+        screen_test::SaveShot(d, "text_input");
         Press(d.FindButton(kOkId));
     }, &text);
     EXPECT_EQ(text, "\x82\xa0\x82\xa2");
@@ -218,6 +219,7 @@ protected:
             ASSERT_EQ(open, &dialog);
             EXPECT_EQ(open->GetEdit()->selectedText(), DecodeAnsiText(given));
             open->GetEdit()->setText(typed);
+            screen_test::SaveShot(*open, "phrase_dialog");
             Press(open->FindButton(phrase_dialog_layout::kOkId));
         } });
         const int answer = dialog.DoModal();
