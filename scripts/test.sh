@@ -20,10 +20,16 @@ if [ "${TESSERA_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_WERROR=ON -DTESSERA_SANITIZE=ON \
     -DTESSERA_BENCH=OFF >/dev/null
   cmake --build "$asan" -j"$jobs"
+  # Scanner and camera drivers are plug-ins that their libraries unload again;
+  # leaks inside them cannot be told from ours afterwards, so those tests run with
+  # every check but the leak check.
+  drivers='^(Connection|DirectoryCamera|ScanOnSane|ScanScreens|Thumbnail|TwainManager|TwainModuleFiles)\.'
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
-    ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 600
+    ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 600 -E "$drivers"
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1" \
+    ctest --test-dir "$asan" --output-on-failure -j"$jobs" --timeout 600 -R "$drivers"
 fi
 
 if [ "${TESSERA_SKIP_FUZZ:-0}" != 1 ]; then
