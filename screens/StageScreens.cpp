@@ -7,6 +7,11 @@
 #include "screens/MainMenuScreen.h"
 #include "screens/SavedCardScreen.h"
 #include "screens/Step1PhotoPage.h"
+#include "screens/Step2ClipPage.h"
+#include "screens/Step2Container.h"
+#include "screens/Step2DrawPage.h"
+#include "screens/Step2TextPage.h"
+#include "screens/UserMaterialsManager.h"
 #include "screens/StepPage.h"
 #include "screens/TemplateScreen.h"
 
@@ -36,6 +41,11 @@ void RegisterStageScreens()
         return editor;
     });
     RegisterPhotoFrameAndSavePages();
+    RegisterStep2Pages();
+    RegisterTextPage();
+    RegisterClipArtPage();
+    RegisterDrawingPage();
+    RegisterClipManager();
     RegisterPrintWizard([](CWnd* owner, CSavedCardCatalog* catalog, int entry, int orientation) {
         return CSavedCardZoomDialog(owner, catalog, entry, orientation).DoModal();
     });

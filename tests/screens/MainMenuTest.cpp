@@ -18,6 +18,7 @@ protected:
         World::Get().Settings().SetCardKind(0);
         // Each test plugs in the dialogs it needs; the program's own are not assumed.
         CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ImageLibrary, {});
+        CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ClipManager, {});
         menu = std::make_unique<CMainMenuScreen>();
         ASSERT_TRUE(menu->Create(&frame));
         ProcessPending();
@@ -26,6 +27,7 @@ protected:
     {
         menu.reset();
         CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ImageLibrary, {});
+        CMainMenuScreen::SetDialogRunner(CMainMenuScreen::MenuDialog::ClipManager, {});
     }
 
     CPictureButton& Button(int id) { return *menu->GetButton(id); }
