@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -23,17 +24,12 @@
 #include "platform/window/App.h"
 #include "platform/window/Wnd.h"
 #include "tests/acquire/FakeManager.h"
+#include "tests/appframework/FrameworkTestSupport.h"
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "acquire_tests";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = CreateQtApplication(argc, argv);
-    (void)app;
-}
+// One application object for every test of this program.
+using framework_test::EnsureApp;
 
 // The integer a call throws, or 0.
 int Thrown(const std::function<void()>& f)
@@ -422,7 +418,6 @@ TEST_F(Connection, DestructionWithAFailingCloseDoesNotThrow)
     EXPECT_EQ(GlobalHandlesAlive(), before - 1);
 }
 
-// Last: once the program is told to end, no event loop of this process runs again.
 TEST_F(Connection, EventLoopEndsWhenTheProgramQuits)
 {
     api->onEnable(0);
@@ -432,7 +427,11 @@ TEST_F(Connection, EventLoopEndsWhenTheProgramQuits)
     QTimer::singleShot(20, [] { PostQuitMessage(0); });
     EXPECT_FALSE(twain->RunEventLoop());
     EXPECT_EQ(Thrown([&] { twain->CloseAll(); }), 0);
+    // Once told to end, no loop of this process runs again until the
+    // application's own loop has run: let it run once for the tests that follow.
     ResetQuitForTesting();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The acquisition screens' pictures: the camera screen ("step1_1"), the two
+// scanner screens ("step1_2", "step1_3") and their step titles.
+#include "acquire/layouts/AcquireArt.h"
+#include "tools/datagen/DataSetRegistry.h"
+
+TESSERA_DATA_SET(AcquirePictures)
+{
+    set.AddCuts(scan_size_layout::kCuts);
+    set.AddCuts(scan_driver_layout::kCuts);
+    set.AddCuts(camera_layout::kCuts);
+    set.AddPicture(DataFolder::Screen, scan_size_layout::kPicture, [] { return acquire_art::ScanSizePicture(); });
+    set.AddPicture(DataFolder::Screen, scan_driver_layout::kPicture, [] { return acquire_art::ScanDriverPicture(); });
+    set.AddPicture(DataFolder::Screen, camera_layout::kPicture, [] { return acquire_art::CameraPicture(); });
+    set.AddPicture(DataFolder::Screen, acquire_layout::kScanSizeTitle, [] { return acquire_art::ScanSizeTitle(); });
+    set.AddPicture(DataFolder::Screen, acquire_layout::kScanDriverTitle,
+                   [] { return acquire_art::ScanDriverTitle(); });
+    set.AddPicture(DataFolder::Screen, acquire_layout::kCameraTitle, [] { return acquire_art::CameraTitle(); });
+}
