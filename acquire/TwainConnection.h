@@ -93,6 +93,8 @@ private:
     BOOL NegotiationResult(const char* failureText, const char* partialText);
     BOOL SetOneValue(TW_UINT16 capability, TW_UINT16 itemType, TW_UINT32 item, const char* failureText,
                      const char* partialText);
+    // The complete acquisition; a frame (left, top, right, bottom) is negotiated first when given.
+    BOOL AcquireWith(TW_BOOL showUi, const char* productName, const float* frame);
     bool ReadyForNegotiation() const;
     bool ReadyForTransfer() const;
     void ClearSourceIdentity();

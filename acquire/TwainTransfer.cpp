@@ -186,7 +186,7 @@ BOOL CTwainConnection::EndTransfer()
     return TRUE;
 }
 
-BOOL CTwainConnection::Acquire(TW_BOOL showUi, const char* productName)
+BOOL CTwainConnection::AcquireWith(TW_BOOL showUi, const char* productName, const float* frame)
 {
     if (!m_module)
         Open();
@@ -194,6 +194,9 @@ BOOL CTwainConnection::Acquire(TW_BOOL showUi, const char* productName)
     if (productName)
         FindSource(productName);
     OpenSource();
+    // Negotiation comes before enabling, while the source is open but not enabled.
+    if (frame)
+        SetImageLayout(frame[0], frame[1], frame[2], frame[3]);
     SetTransferCount(1);
     EnableSource(showUi, 1);
     if (RunEventLoop())
@@ -201,20 +204,15 @@ BOOL CTwainConnection::Acquire(TW_BOOL showUi, const char* productName)
     return CloseAll();
 }
 
+BOOL CTwainConnection::Acquire(TW_BOOL showUi, const char* productName)
+{
+    return AcquireWith(showUi, productName, nullptr);
+}
+
 BOOL CTwainConnection::AcquireArea(float left, float top, float right, float bottom, const char* productName)
 {
-    if (!m_module)
-        Open();
-    ClearSourceIdentity();
-    if (productName)
-        FindSource(productName);
-    OpenSource();
-    SetImageLayout(left, top, right, bottom);
-    SetTransferCount(1);
-    EnableSource(0, 1);
-    if (RunEventLoop())
-        EndTransfer();
-    return CloseAll();
+    const float frame[4] { left, top, right, bottom };
+    return AcquireWith(0, productName, frame);
 }
 
 BOOL CTwainConnection::SourceTriplet(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)

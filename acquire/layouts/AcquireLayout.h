@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <vector>
 
 #include "app/layouts/PictureCut.h"
 
@@ -15,6 +17,21 @@ struct ButtonSpec {
     RECT strip;   // normal and pressed frames side by side
     const char* label;
 };
+
+// What a screen cuts from its picture: the face, every button strip and the
+// further rectangles given; and the step title it names.
+template <class Buttons>
+std::vector<PictureCut> CutsOf(const char* picture, const RECT& face, const Buttons& buttons,
+                               std::initializer_list<RECT> more, const char* title, const RECT& titleFace)
+{
+    std::vector<PictureCut> cuts { { DataFolder::Screen, picture, face } };
+    for (const auto& b : buttons)
+        cuts.push_back({ DataFolder::Screen, picture, b.strip });
+    for (const RECT& r : more)
+        cuts.push_back({ DataFolder::Screen, picture, r });
+    cuts.push_back({ DataFolder::Screen, title, titleFace });
+    return cuts;
+}
 
 // The step title pictures the screens name to their owner.
 constexpr const char* kScanSizeTitle = "step1_2t";
@@ -54,17 +71,11 @@ constexpr RECT kInchLabel = MakeRect(0, 445, 50, 32);
 constexpr RECT kCentimetreLabel = MakeRect(51, 445, 50, 32);
 constexpr POINT kLabelAt[2] { { 165, 167 }, { 165, 211 } };
 
-constexpr PictureCut kCuts[] = {
-    { DataFolder::Screen, kPicture, kFace },
-    { DataFolder::Screen, kPicture, kButtons[0].strip },
-    { DataFolder::Screen, kPicture, kButtons[1].strip },
-    { DataFolder::Screen, kPicture, kButtons[2].strip },
-    { DataFolder::Screen, kPicture, kButtons[3].strip },
-    { DataFolder::Screen, kPicture, kButtons[4].strip },
-    { DataFolder::Screen, kPicture, kInchLabel },
-    { DataFolder::Screen, kPicture, kCentimetreLabel },
-    { DataFolder::Screen, acquire_layout::kScanSizeTitle, acquire_layout::kTitleFace },
-};
+inline std::vector<PictureCut> Cuts()
+{
+    return acquire_layout::CutsOf(kPicture, kFace, kButtons, { kInchLabel, kCentimetreLabel },
+                                  acquire_layout::kScanSizeTitle, acquire_layout::kTitleFace);
+}
 
 }  // namespace scan_size_layout
 
@@ -85,13 +96,11 @@ constexpr std::array<ButtonSpec, 3> kButtons { {
     { kCancelId, { 14, 365 }, MakeRect(133, 423, 42, 21), "X" },
 } };
 
-constexpr PictureCut kCuts[] = {
-    { DataFolder::Screen, kPicture, kFace },
-    { DataFolder::Screen, kPicture, kButtons[0].strip },
-    { DataFolder::Screen, kPicture, kButtons[1].strip },
-    { DataFolder::Screen, kPicture, kButtons[2].strip },
-    { DataFolder::Screen, acquire_layout::kScanDriverTitle, acquire_layout::kTitleFace },
-};
+inline std::vector<PictureCut> Cuts()
+{
+    return acquire_layout::CutsOf(kPicture, kFace, kButtons, {}, acquire_layout::kScanDriverTitle,
+                                  acquire_layout::kTitleFace);
+}
 
 }  // namespace scan_driver_layout
 
@@ -154,14 +163,11 @@ constexpr int kMonthX[2] { 41, 49 };
 constexpr int kSecondSeparatorX = 57;
 constexpr int kDayX[2] { 64, 72 };
 
-constexpr PictureCut kCuts[] = {
-    { DataFolder::Screen, kPicture, kFace },
-    { DataFolder::Screen, kPicture, kButtons[0].strip },
-    { DataFolder::Screen, kPicture, kButtons[1].strip },
-    { DataFolder::Screen, kPicture, kButtons[2].strip },
-    { DataFolder::Screen, kPicture, kButtons[3].strip },
-    { DataFolder::Screen, kPicture, MakeRect(336, 321, 85, 11) },  // the digits and the separator
-    { DataFolder::Screen, acquire_layout::kCameraTitle, acquire_layout::kTitleFace },
-};
+inline std::vector<PictureCut> Cuts()
+{
+    // The digits and the separator lie side by side.
+    return acquire_layout::CutsOf(kPicture, kFace, kButtons, { MakeRect(336, 321, 85, 11) },
+                                  acquire_layout::kCameraTitle, acquire_layout::kTitleFace);
+}
 
 }  // namespace camera_layout

@@ -5,9 +5,8 @@
 
 TESSERA_DATA_SET(AcquirePictures)
 {
-    set.AddCuts(scan_size_layout::kCuts);
-    set.AddCuts(scan_driver_layout::kCuts);
-    set.AddCuts(camera_layout::kCuts);
+    for (const std::vector<PictureCut>& cuts : { scan_size_layout::Cuts(), scan_driver_layout::Cuts(), camera_layout::Cuts() })
+        set.AddCuts(cuts);
     set.AddPicture(DataFolder::Screen, scan_size_layout::kPicture, [] { return acquire_art::ScanSizePicture(); });
     set.AddPicture(DataFolder::Screen, scan_driver_layout::kPicture, [] { return acquire_art::ScanDriverPicture(); });
     set.AddPicture(DataFolder::Screen, camera_layout::kPicture, [] { return acquire_art::CameraPicture(); });
