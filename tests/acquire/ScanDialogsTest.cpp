@@ -349,6 +349,8 @@ TEST_F(ScanOnSane, DriverScanThroughTheScannersOwnWindow)
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->objectName() == "twainSourceDialog" && w->isVisible()) {
                     sawWindow = true;
+                    if (const char* folder = std::getenv("TESSERA_SHOT_DIR"))
+                        w->grab().save(QString::fromStdString(std::string(folder) + "/scanner-window.png"));
                     w->findChild<QPushButton*>("scan")->click();
                 }
             }
