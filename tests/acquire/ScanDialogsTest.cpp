@@ -315,7 +315,8 @@ protected:
         ScanScreens::SetUp();
         SetTwainSystemFolderForTesting("");  // the installation's manager
         // SANE reads the folder's name once per process.
-        static QTemporaryDir* config = new QTemporaryDir;
+        static QTemporaryDir folder;
+        QTemporaryDir* config = &folder;
         const std::string dir = config->path().toStdString();
         std::ofstream(dir + "/dll.conf") << "test\n";
         std::ofstream(dir + "/test.conf") << "number_of_devices 1\nmode Color\ntest-picture \"Solid white\"\n";

@@ -4,12 +4,10 @@
 // complete acquisitions, and closing that never throws out of the destructor.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -127,10 +125,9 @@ TEST_F(Connection, ManagerModuleMustBeThereAndHaveItsEntry)
         std::string folder;
         bool loads;
     };
-    const std::string scratch = ::testing::TempDir() + "twain-empty-" + std::to_string(getpid()) + "/";
-    std::filesystem::create_directories(scratch);
-    const std::string junk = ::testing::TempDir() + "twain-junk-" + std::to_string(getpid()) + "/";
-    std::filesystem::create_directories(junk);
+    QTemporaryDir empty, withJunk;
+    const std::string scratch = empty.path().toStdString() + "/";
+    const std::string junk = withJunk.path().toStdString() + "/";
     std::ofstream(junk + kDsmFileName) << "no module";
     std::string bare = FAKE_TWAIN_DIR;
     bare.pop_back();  // without its final separator, which is then added
