@@ -102,19 +102,19 @@ TEST_F(Connection, IdentityOfTheProgram)
 {
     const TW_IDENTITY& a = twain->GetApplicationIdentity();
     EXPECT_EQ(sizeof a, 156u);
-    EXPECT_EQ(a.Id, 0u);
-    EXPECT_EQ(a.Version.MajorNum, 1);
-    EXPECT_EQ(a.Version.MinorNum, 0);
-    EXPECT_EQ(a.Version.Language, 13);
-    EXPECT_EQ(a.Version.Country, 81);
+    EXPECT_EQ(+a.Id, 0u);
+    EXPECT_EQ(+a.Version.MajorNum, 1);
+    EXPECT_EQ(+a.Version.MinorNum, 0);
+    EXPECT_EQ(+a.Version.Language, 13);
+    EXPECT_EQ(+a.Version.Country, 81);
     EXPECT_STREQ(a.Version.Info, "Scanwell 1.0");
-    EXPECT_EQ(a.ProtocolMajor, 1);
-    EXPECT_EQ(a.ProtocolMinor, 6);
-    EXPECT_EQ(a.SupportedGroups, 3u);
+    EXPECT_EQ(+a.ProtocolMajor, 1);
+    EXPECT_EQ(+a.ProtocolMinor, 6);
+    EXPECT_EQ(+a.SupportedGroups, 3u);
     EXPECT_STREQ(a.Manufacturer, "J6 BRIGHTWORKS LTD.");
     EXPECT_STREQ(a.ProductFamily, "Scanwell");
     EXPECT_STREQ(a.ProductName, "Scanwell");
-    EXPECT_EQ(twain->GetSourceIdentity().Id, 0u);
+    EXPECT_EQ(+twain->GetSourceIdentity().Id, 0u);
     EXPECT_EQ(twain->GetMessageLevel(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Connection, StepsAreTakenInOrderAndRepeatsAreHiddenWarnings)
     EXPECT_EQ(Thrown([&] { twain->UnloadManager(); }), -1);
     twain->CloseAll();
     EXPECT_EQ(NewCalls(), (CallList { "CLOSEDS", "CLOSEDSM" }));
-    EXPECT_EQ(twain->GetSourceIdentity().Id, 0u);
+    EXPECT_EQ(+twain->GetSourceIdentity().Id, 0u);
     EXPECT_FALSE(twain->IsModuleLoaded());
 
     // With all messages shown, the repeat is a warning box.

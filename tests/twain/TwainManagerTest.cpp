@@ -260,8 +260,8 @@ TEST_F(TwainManager, ListsTheDevicesAndOpensTheFirstAsDefault)
     for (TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &s); rc == TWRC_SUCCESS;
          rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &s)) {
         names.push_back(s.ProductName);
-        EXPECT_NE(s.Id, 0u);
-        EXPECT_EQ(s.SupportedGroups, DG_CONTROL | DG_IMAGE);
+        EXPECT_NE(+s.Id, 0u);
+        EXPECT_EQ(+s.SupportedGroups, DG_CONTROL | DG_IMAGE);
     }
     EXPECT_EQ(names, (std::vector<std::string> { "test:0", "test:1" }));
     EXPECT_EQ(Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &s), TWRC_ENDOFLIST);
@@ -373,9 +373,9 @@ TEST_F(TwainManager, EveryPixelFormatGivesAPictureOfTheNegotiatedSize)
         Scan scan = UnattendedScan(2.0, 1.5, 0.5);
         CloseEverything();
         ASSERT_EQ(scan.rc, TWRC_XFERDONE) << c.what;
-        EXPECT_EQ(scan.info.ImageWidth, 72) << c.what;
-        EXPECT_EQ(scan.info.ImageLength, 54) << c.what;
-        EXPECT_EQ(scan.info.BitsPerPixel, c.bits) << c.what;
+        EXPECT_EQ(+scan.info.ImageWidth, 72) << c.what;
+        EXPECT_EQ(+scan.info.ImageLength, 54) << c.what;
+        EXPECT_EQ(+scan.info.BitsPerPixel, c.bits) << c.what;
         EXPECT_NEAR(scan.info.XResolution.Whole + scan.info.XResolution.Frac / 65536.0, 36.0, 0.01) << c.what;
         const BITMAPINFOHEADER* h = scan.Header();
         EXPECT_EQ(h->biSize, 40u);
@@ -422,7 +422,7 @@ TEST_F(TwainManager, UnknownLengthScanIsSizedWhenItEnds)
     WriteTestConf({ "mode Gray", "depth 8", "hand-scanner true", "test-picture \"Solid black\"" });
     Scan scan = UnattendedScan(1.0, 1.0, 1.0);
     ASSERT_EQ(scan.rc, TWRC_XFERDONE);
-    EXPECT_EQ(scan.info.ImageLength, -1);
+    EXPECT_EQ(+scan.info.ImageLength, -1);
     EXPECT_GT(scan.Header()->biHeight, 0);
     EXPECT_EQ(scan.handleSize, 40 + 4u * 256 + ((scan.Header()->biWidth + 3u) & ~3u) * scan.Header()->biHeight);
     EXPECT_EQ(PixelOf(scan.dib, 0, 0), 0u);
@@ -489,7 +489,7 @@ TEST_F(TwainManager, SourceDialogScansWithTheOptionsChosenThereAndCancels)
     ASSERT_EQ(picture.rc, TWRC_XFERDONE);
     EXPECT_EQ(picture.Header()->biBitCount, 24);
     // The test device's defaults: 80 x 100 mm.
-    EXPECT_EQ(picture.info.ImageWidth, picture.Header()->biWidth);
+    EXPECT_EQ(+picture.info.ImageWidth, picture.Header()->biWidth);
 
     // After the transfer the dialog takes input again; its Cancel asks to be closed.
     EXPECT_TRUE(scan->isEnabled());
