@@ -1,11 +1,16 @@
 #include "screens/StageScreens.h"
 
+#include <QLineEdit>
+
+#include "acquire/CameraDialog.h"
+#include "acquire/ScanDialogs.h"
 #include "app/CardApp.h"
 #include "app/MainFrame.h"
 #include "print/PrintWizardScreen.h"
 #include "screens/CardEditorScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/SavedCardScreen.h"
+#include "screens/ImageSourcePictures.h"
 #include "screens/Step1PhotoPage.h"
 #include "screens/Step2ClipPage.h"
 #include "screens/Step2Container.h"
@@ -41,6 +46,9 @@ void RegisterStageScreens()
         return editor;
     });
     RegisterPhotoFrameAndSavePages();
+    SetAcquisitionDialog(kSourceCamera, RunCameraDialog);
+    SetAcquisitionDialog(kSourceSizedScan, RunScanSizeDialog);
+    SetAcquisitionDialog(kSourceDriverScan, RunScanDriverDialog);
     RegisterStep2Pages();
     RegisterTextPage();
     RegisterClipArtPage();
