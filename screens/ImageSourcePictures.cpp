@@ -122,19 +122,19 @@ bool CheckPictureSize(const CDibImage& picture)
     return true;
 }
 
-bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& spec, const PackedDib* picture)
+bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& buttonRow, const PackedDib* picture)
 {
-    const int frames = ButtonFrameCount(spec.flags);
-    const int w = (spec.strip.right - spec.strip.left) / frames;
-    const int h = spec.strip.bottom - spec.strip.top;
+    const int frames = ButtonFrameCount(buttonRow.flags);
+    const int w = (buttonRow.strip.right - buttonRow.strip.left) / frames;
+    const int h = buttonRow.strip.bottom - buttonRow.strip.top;
     // Normal and pressed frames as they are, then the normal frame washed out.
     CDibImage strip(3 * w, h);
     CDibImage frame(w, h);
     for (int i = 0; i < 2; ++i) {
-        frame.CopyFromRect(picture, MakeRect(spec.strip.left + i * w, spec.strip.top, w, h));
+        frame.CopyFromRect(picture, MakeRect(buttonRow.strip.left + i * w, buttonRow.strip.top, w, h));
         strip.Paste(frame.GetPackedDib(), POINT { i * w, 0 });
     }
-    frame.CopyFromRect(picture, MakeRect(spec.strip.left, spec.strip.top, w, h));
+    frame.CopyFromRect(picture, MakeRect(buttonRow.strip.left, buttonRow.strip.top, w, h));
     for (int y = 0; y < h; ++y) {
         BYTE* row = frame.GetBits() + static_cast<long long>(y) * frame.GetRowStride();
         for (int x = 0; x < w; ++x) {
@@ -144,8 +144,8 @@ bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSp
         }
     }
     strip.Paste(frame.GetPackedDib(), POINT { 2 * w, 0 });
-    const int flags = (spec.flags & ~BTN_FLAG_LATCHED_FRAME) | BTN_FLAG_DISABLED_FRAME;
-    if (!button.CreateFromStrip(owner, spec.id, flags, spec.at, strip.GetPackedDib(), MakeRect(0, 0, 3 * w, h), 0))
+    const int flags = (buttonRow.flags & ~BTN_FLAG_LATCHED_FRAME) | BTN_FLAG_DISABLED_FRAME;
+    if (!button.CreateFromStrip(owner, buttonRow.id, flags, buttonRow.at, strip.GetPackedDib(), MakeRect(0, 0, 3 * w, h), 0))
         return false;
     button.ShowDisabled();
     button.IgnoreInput();

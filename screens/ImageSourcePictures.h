@@ -64,7 +64,7 @@ bool CheckPictureSize(const CDibImage& picture);
 
 // A button of a table that cannot be used on this system: its normal frame
 // greyed becomes a disabled frame, it is drawn with it and takes no input.
-bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& spec, const PackedDib* picture);
+bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& buttonRow, const PackedDib* picture);
 
 // The buttons of a table whose source radios carry the ids firstSourceId +
 // source and whose acquire button is `acquireId`: a source without its dialog

@@ -39,10 +39,10 @@ protected:
     fs::path SolidCard(int k, int orientation = 0)
     {
         const int w = orientation ? 264 : 440, h = orientation ? 440 : 264;
-        SavedCardSpec spec;
-        spec.composite = SolidPicture(w, h, CardColour(k));
-        spec.orientation = orientation;
-        return WriteSavedCard(folder, "Card" + std::to_string(k), std::move(spec));
+        SavedCardSpec wanted;
+        wanted.composite = SolidPicture(w, h, CardColour(k));
+        wanted.orientation = orientation;
+        return WriteSavedCard(folder, "Card" + std::to_string(k), std::move(wanted));
     }
 
     int Print(CPrintJob& job, int scale = 1, BYTE cropMarks = 0, CWnd* progress = nullptr)
@@ -86,11 +86,11 @@ TEST_F(PrintJobTest, EightDifferentCardsLandInTheirPlaces)
 
 TEST_F(PrintJobTest, PortraitCardIsTurnedIntoTheLandscapePlace)
 {
-    SavedCardSpec spec;
-    spec.orientation = 1;
-    spec.composite = SolidPicture(264, 440, 0x00FF00, 0xFF0000);  // red top-left quarter
+    SavedCardSpec wanted;
+    wanted.orientation = 1;
+    wanted.composite = SolidPicture(264, 440, 0x00FF00, 0xFF0000);  // red top-left quarter
     CPrintJob job;
-    job.SetFileName(WriteSavedCard(folder, "Portrait", std::move(spec)).c_str(), 6);
+    job.SetFileName(WriteSavedCard(folder, "Portrait", std::move(wanted)).c_str(), 6);
     ASSERT_EQ(Print(job), 0);
     EXPECT_EQ(job.IsLandscape(), 0);
     EXPECT_EQ(job.GetCardWidth(), 264);
@@ -115,15 +115,15 @@ TEST_F(PrintJobTest, ACardThatCannotBeReadFailsBeforeAnyPage)
     for (const Case& c : cases) {
         fs::path bad = folder / "Missing.DAT";
         if (std::string(c.name) == "magic") {
-            SavedCardSpec spec;
-            spec.composite = SolidPicture(440, 264, 0);
-            spec.magic = "J6-CCardTemplate";
-            bad = WriteSavedCard(folder, c.name, std::move(spec));
+            SavedCardSpec wanted;
+            wanted.composite = SolidPicture(440, 264, 0);
+            wanted.magic = "J6-CCardTemplate";
+            bad = WriteSavedCard(folder, c.name, std::move(wanted));
         } else if (std::string(c.name) == "damaged") {
-            SavedCardSpec spec;
-            spec.composite = SolidPicture(440, 264, 0);
-            spec.damagedComposite = true;
-            bad = WriteSavedCard(folder, c.name, std::move(spec));
+            SavedCardSpec wanted;
+            wanted.composite = SolidPicture(440, 264, 0);
+            wanted.damagedComposite = true;
+            bad = WriteSavedCard(folder, c.name, std::move(wanted));
         } else if (std::string(c.name) == "nocomposite") {
             bad = WriteSavedCard(folder, c.name, SavedCardSpec {});
         }
@@ -142,11 +142,11 @@ TEST_F(PrintJobTest, ACardThatCannotBeReadFailsBeforeAnyPage)
 
 TEST_F(PrintJobTest, LoadCardBuildsTheCompositeWithThePlainTextsOnTop)
 {
-    SavedCardSpec spec;
-    spec.composite = SolidPicture(440, 264, 0xFFFFFF);
-    spec.texts.push_back({ 14, PlainText("Tessera", 40, 100, 300, 60) });
-    spec.texts.push_back({ 16, PlainText("huge", 0, 0, 100000, 20) });  // damaged box: left out
-    const fs::path path = WriteSavedCard(folder, "Texts", std::move(spec));
+    SavedCardSpec wanted;
+    wanted.composite = SolidPicture(440, 264, 0xFFFFFF);
+    wanted.texts.push_back({ 14, PlainText("Tessera", 40, 100, 300, 60) });
+    wanted.texts.push_back({ 16, PlainText("huge", 0, 0, 100000, 20) });  // damaged box: left out
+    const fs::path path = WriteSavedCard(folder, "Texts", std::move(wanted));
 
     CPrintJob job;
     CGvLayerCanvas canvas;

@@ -209,27 +209,27 @@ struct SavedCardSpec {
 
 // A saved card as the program writes one: the header, then the composite
 // picture (the compressed bitmap type the save uses).
-inline fs::path WriteSavedCard(const fs::path& folder, const std::string& name, SavedCardSpec spec)
+inline fs::path WriteSavedCard(const fs::path& folder, const std::string& name, SavedCardSpec wanted)
 {
     SavedCardHeader header;
-    header.orientation = spec.orientation;
+    header.orientation = wanted.orientation;
     std::vector<char> picture;
-    if (spec.composite) {
+    if (wanted.composite) {
         const fs::path scratch = folder / (name + ".part");
         CGvImageFile file;
-        file.Save(spec.composite, scratch.c_str(), GV_FILE_CBMP);
+        file.Save(wanted.composite, scratch.c_str(), GV_FILE_CBMP);
         picture = FileBytes(scratch);
         fs::remove(scratch);
-        delete spec.composite;
+        delete wanted.composite;
         header.composite.present = 1;
         header.composite.offset = static_cast<std::uint32_t>(kSavedCardHeaderBytes);
-        header.composite.size = static_cast<std::uint32_t>(picture.size()) + (spec.damagedComposite ? 100000u : 0u);
+        header.composite.size = static_cast<std::uint32_t>(picture.size()) + (wanted.damagedComposite ? 100000u : 0u);
     }
-    for (const auto& [row, text] : spec.texts)
+    for (const auto& [row, text] : wanted.texts)
         header.texts[row - 12] = text;
     std::vector<BYTE> bytes(kSavedCardHeaderBytes);
     EncodeSavedCardHeader(header, bytes.data());
-    std::memcpy(bytes.data(), spec.magic, 16);
+    std::memcpy(bytes.data(), wanted.magic, 16);
     const fs::path path = folder / (name + ".DAT");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
