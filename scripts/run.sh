@@ -7,7 +7,7 @@ build="${TESSERA_BUILD_DIR:-$here/build}"
 
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target card -j"$(nproc)"
+cmake --build "$build" --target card TwainManager uninstall ShutterkitUnInst -j"$(nproc)"
 
 program="$build/Tessera/card"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
