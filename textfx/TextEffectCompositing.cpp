@@ -24,6 +24,15 @@ bool Prepare(const BITMAPINFOHEADER* header, std::uint8_t* bits, int bitCount, S
         && ClipToExtentAndBitmap(extent.cx, extent.cy, p.target.width, p.target.height, x, y, l, t, r, b, p.area);
 }
 
+// The 32-bit output of a text with its effect block: both need coverage, and the
+// whole extent is placed at the rectangle's corner.
+bool PrepareWithEffectRgba(const CTextBlock* main, const CTextBlock* effect, const BITMAPINFOHEADER* header,
+    std::uint8_t* bits, SIZE extent, const RECT& rect, Prepared& p)
+{
+    return effect && main->HasCoverage() && effect->HasCoverage()
+        && Prepare(header, bits, 32, extent, rect.left, rect.top, 0, 0, extent.cx, extent.cy, p);
+}
+
 // Colour with 7-bit alpha of the text over an effect colour, as the 32-bit
 // output forms it from the weighted values a (text) and b (effect); false
 // when nothing covers the pixel.
@@ -239,8 +248,7 @@ void CTextEffectRenderer::CompositeDropShadow(const BITMAPINFOHEADER* header, st
 void CTextEffectRenderer::CompositeOutlineRgba(const BITMAPINFOHEADER* header, std::uint8_t* bits, const RECT& rect)
 {
     Prepared p;
-    if (!m_effect || !m_main->HasCoverage() || !m_effect->HasCoverage()
-        || !Prepare(header, bits, 32, m_extent, rect.left, rect.top, 0, 0, m_extent.cx, m_extent.cy, p))
+    if (!PrepareWithEffectRgba(m_main.get(), m_effect.get(), header, bits, m_extent, rect, p))
         return;
     const TextEffectSettings& s = m_main->Settings();
     POINT at = MainPlacement();
@@ -254,8 +262,7 @@ void CTextEffectRenderer::CompositeOutlineRgba(const BITMAPINFOHEADER* header, s
 void CTextEffectRenderer::CompositeSoftShadowRgba(const BITMAPINFOHEADER* header, std::uint8_t* bits, const RECT& rect)
 {
     Prepared p;
-    if (!m_effect || !m_main->HasCoverage() || !m_effect->HasCoverage()
-        || !Prepare(header, bits, 32, m_extent, rect.left, rect.top, 0, 0, m_extent.cx, m_extent.cy, p))
+    if (!PrepareWithEffectRgba(m_main.get(), m_effect.get(), header, bits, m_extent, rect, p))
         return;
     const TextEffectSettings& s = m_main->Settings();
     POINT at = MainPlacement();
@@ -268,8 +275,7 @@ void CTextEffectRenderer::CompositeSoftShadowRgba(const BITMAPINFOHEADER* header
 void CTextEffectRenderer::CompositeReliefRgba(const BITMAPINFOHEADER* header, std::uint8_t* bits, const RECT& rect)
 {
     Prepared p;
-    if (!m_effect || !m_main->HasCoverage() || !m_effect->HasCoverage()
-        || !Prepare(header, bits, 32, m_extent, rect.left, rect.top, 0, 0, m_extent.cx, m_extent.cy, p))
+    if (!PrepareWithEffectRgba(m_main.get(), m_effect.get(), header, bits, m_extent, rect, p))
         return;
     const TextEffectSettings& s = m_main->Settings();
     POINT at = MainPlacement();
