@@ -15,7 +15,8 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-ipafont-mincho
   lomiri-wallpapers-16.04
   libjpeg-turbo-progs
-  libpixman-1-dev
+  libpixman-1-dev libopencv-imgproc-dev
+  cups cups-client
 )
 
 missing=()
