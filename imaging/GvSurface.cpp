@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 #include <type_traits>
 
 namespace {
@@ -40,6 +42,7 @@ struct AccessorPixels {
     void Set(int x, int y, std::uint32_t colour) { surface.SetPixel(x, y, colour); }
     RowRef RowAt(int y) const { return y; }
     std::uint32_t GetAt(RowRef y, int x) { return surface.GetPixel(x, y); }
+    bool Equals(RowRef y, int x, std::uint32_t value) { return surface.GetPixel(x, y) == value; }
     void SetAt(RowRef y, int x, std::uint32_t colour) { surface.SetPixel(x, y, colour); }
 };
 
@@ -51,10 +54,27 @@ struct RowPixels {
     BYTE* first;
     std::ptrdiff_t step;
     using RowRef = BYTE*;
+    // What GetAt reads back after SetAt stored `colour`.
+    static std::uint32_t Stored(std::uint32_t colour) { return Bytes == 3 ? colour | 0xFF000000u : colour; }
     BYTE* Row(int y) const { return first + step * y; }
     RowRef RowAt(int y) const { return Row(y); }
     std::uint32_t Get(int x, int y) const { return GetAt(Row(y), x); }
     void Set(int x, int y, std::uint32_t colour) const { SetAt(Row(y), x, colour); }
+    // GetAt(row, x) == value, without composing the pixel.
+    bool Equals(const BYTE* row, int x, std::uint32_t value) const
+    {
+        const BYTE* p = row + Bytes * x;
+        if constexpr (Bytes == 3) {
+            std::uint16_t low;
+            std::memcpy(&low, p, 2);
+            return (value >> 24) == 0xFF && low == static_cast<std::uint16_t>(value) &&
+                   p[2] == static_cast<BYTE>(value >> 16);
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v == value;
+        }
+    }
     std::uint32_t GetAt(const BYTE* row, int x) const
     {
         const BYTE* p = row + Bytes * x;
@@ -484,11 +504,96 @@ bool CGvSurface::PushSeed(const FillSeed& seed)
     return true;
 }
 
+// The exact fill of a plain colour that cannot match the seed: painted pixels
+// stop every later scan by their colour alone. Runs are painted as they are
+// found; each run scans the row ahead in full and, towards the row it came
+// from, only what lies beyond the run that found it. The area is the same
+// connected set the general fill paints.
+template <class Pixels>
+void CGvSurface::RunSegmentFill(Pixels& pixels, int x, int y)
+{
+    struct Segment {
+        int y, left, right;         // a painted run
+        int parentLeft, parentRight;  // the run of row y - dir that found it (empty for the first)
+        int dir;
+    };
+    const std::uint32_t seed = pixels.Get(x, y);
+    const std::uint32_t colour = m_brush.GetColour();
+    const int minX = m_clip.left, maxX = m_clip.right - 1, minY = m_clip.top, maxY = m_clip.bottom - 1;
+    // Paints the run through (px, py) and returns its ends.
+    auto paintRun = [&](typename Pixels::RowRef row, int px, int& left, int& right) {
+        left = px;
+        right = px;
+        while (left > minX && pixels.Equals(row, left - 1, seed))
+            --left;
+        while (right < maxX && pixels.Equals(row, right + 1, seed))
+            ++right;
+        for (int i = left; i <= right; ++i)
+            pixels.SetAt(row, i, colour);
+    };
+    std::vector<Segment> stack;
+    int left, right;
+    paintRun(pixels.RowAt(y), x, left, right);
+    m_dirty.AddPoint(left, y);
+    m_dirty.AddPoint(right, y);
+    try {
+        stack.push_back({ y, left, right, 0, -1, 1 });
+        stack.push_back({ y, left, right, 0, -1, -1 });
+        while (!stack.empty()) {
+            const Segment seg = stack.back();
+            stack.pop_back();
+            auto scan = [&](int ny, int from, int to, int dir) {
+                if (ny < minY || ny > maxY || from > to)
+                    return;
+                const auto row = pixels.RowAt(ny);
+                for (int i = from; i <= to; ++i) {
+                    if (!pixels.Equals(row, i, seed))
+                        continue;
+                    int l, r;
+                    paintRun(row, i, l, r);
+                    m_dirty.AddPoint(l, ny);
+                    m_dirty.AddPoint(r, ny);
+                    stack.push_back({ ny, l, r, seg.left, seg.right, dir });
+                    i = r + 1;
+                }
+            };
+            // Ahead in full; back towards the parent only beyond its run.
+            scan(seg.y + seg.dir, seg.left, seg.right, seg.dir);
+            if (seg.parentLeft > seg.parentRight) {
+                continue;  // the first run's other side has a segment of its own
+            }
+            scan(seg.y - seg.dir, seg.left, std::min(seg.right, seg.parentLeft - 1), -seg.dir);
+            scan(seg.y - seg.dir, std::max(seg.left, seg.parentRight + 1), seg.right, -seg.dir);
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the fill is abandoned, as the general one abandons it.
+    }
+}
+
 // The fill proper, on one kind of pixel access. Every pixel it paints is marked
 // visited first thing, so a painted pixel is never tested again and the area is
 // the connected set of pixels that matched before the fill.
 template <class Pixels>
 void CGvSurface::RunFloodFill(Pixels& pixels, int x, int y, int tolerance)
+{
+    // A plain colour that reads back unlike the seed can never match again, so an
+    // exact fill of it needs no visited map: the map would only repeat what the
+    // colours already say.
+    if constexpr (Pixels::kBytes > 0) {
+        if (tolerance == 0 && m_brush.GetMode() == GV_BRUSH_BLEND &&
+            Pixels::Stored(m_brush.GetColour()) != pixels.Get(x, y)) {
+            RunSegmentFill(pixels, x, y);
+            return;
+        }
+    }
+    if (tolerance == 0)
+        RunFloodFillMatching<true, true>(pixels, x, y, tolerance);
+    else
+        RunFloodFillMatching<false, true>(pixels, x, y, tolerance);
+}
+
+template <bool Exact, bool Visited, class Pixels>
+void CGvSurface::RunFloodFillMatching(Pixels& pixels, int x, int y, int tolerance)
 {
     const std::uint32_t seed = pixels.Get(x, y);
     const int mode = m_brush.GetMode();
@@ -505,13 +610,22 @@ void CGvSurface::RunFloodFill(Pixels& pixels, int x, int y, int tolerance)
     };
     // The hot lambdas take copies: the byte stores of the fill could alias anything they refer to.
     auto isVisited = [clipLeft](const Row& row, int px) {
+        if constexpr (!Visited)
+            return false;
         const unsigned bx = static_cast<unsigned>(px - clipLeft);
-        return (row.visited[bx >> 3] >> (bx & 7)) & 1u;
+        return ((row.visited[bx >> 3] >> (bx & 7)) & 1u) != 0;
     };
     auto matches = [isVisited, pixels, seed, tolerance](const Row& row, int px) mutable {
-        return !isVisited(row, px) && WithinTolerance(pixels.GetAt(row.pixels, px), seed, tolerance);
+        if (isVisited(row, px))
+            return false;
+        if constexpr (Exact)
+            return pixels.Equals(row.pixels, px, seed);
+        else
+            return WithinTolerance(pixels.GetAt(row.pixels, px), seed, tolerance);
     };
     auto markVisited = [clipLeft](const Row& row, int from, int to) {
+        if constexpr (!Visited)
+            return;
         unsigned b = static_cast<unsigned>(from - clipLeft);
         const unsigned last = static_cast<unsigned>(to - clipLeft);
         for (; b <= last && (b & 7) != 0; ++b)
@@ -531,7 +645,7 @@ void CGvSurface::RunFloodFill(Pixels& pixels, int x, int y, int tolerance)
             // Eight visited pixels in a row match nothing: whatever the state, it
             // is "looking" after them.
             const unsigned bx = static_cast<unsigned>(px - clipLeft);
-            if ((bx & 7) == 0 && px + 7 <= right && row.visited[bx >> 3] == 0xFF) {
+            if (Visited && (bx & 7) == 0 && px + 7 <= right && row.visited[bx >> 3] == 0xFF) {
                 looking = true;
                 px += 7;
                 continue;

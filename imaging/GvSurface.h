@@ -106,6 +106,10 @@ protected:
     void StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, int top, int i0, int i1, int j0, int j1);
     template <class Pixels>
     void RunFloodFill(Pixels& pixels, int x, int y, int tolerance);
+    template <class Pixels>
+    void RunSegmentFill(Pixels& pixels, int x, int y);
+    template <bool Exact, bool Visited, class Pixels>
+    void RunFloodFillMatching(Pixels& pixels, int x, int y, int tolerance);
 
     CGvBrush m_brush;
     CGvRect m_bounds;
