@@ -289,19 +289,6 @@ void CGvDib::FillPixels(std::uint32_t value)
             SetPixel(x, y, value);
 }
 
-CGvSurface::PixelRows CGvDib::OwnRows(int bits) const
-{
-    if (!m_block || !m_plainRows || m_bitsPerPixel != bits || m_height <= 0)
-        return {};
-    PixelRows rows;
-    rows.first = RowOf(0);
-    rows.step = m_topDown ? m_stride : -static_cast<std::ptrdiff_t>(m_stride);
-    rows.bytesPerPixel = bits / 8;
-    rows.width = m_width;
-    rows.height = m_height;
-    return rows;
-}
-
 bool CGvDib::IsOwnFormat(const PackedDib*) const
 {
     return false;

@@ -302,26 +302,27 @@ void CGvSurface::StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, in
             constexpr int bytes = Pixels::kBytes;
             if (alphaOnly && bytes == 3)
                 return;
-            const BYTE source[4] = { static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8),
-                                     static_cast<BYTE>(colour >> 16), static_cast<BYTE>(colour >> 24) };
-            auto blendRows = [&](auto firstChannel) {
-                for (int j = j0; j < j1; ++j) {
-                    const BYTE* weights = stamp + j * s;
-                    BYTE* row = pixels.Row(top + j) + bytes * left;
-                    for (int i = i0; i < i1; ++i) {
-                        const int a = weights[i];
-                        if (a == 0)
-                            continue;
-                        BYTE* p = row + bytes * i;
-                        for (int c = decltype(firstChannel)::value; c < bytes; ++c)
-                            p[c] = static_cast<BYTE>((p[c] * (255 - a) + source[c] * a) / 255);
-                    }
-                }
+            const unsigned s0 = colour & 0xFF, s1 = (colour >> 8) & 0xFF, s2 = (colour >> 16) & 0xFF, s3 = colour >> 24;
+            auto mix = [](BYTE& p, unsigned source, unsigned a) {
+                p = static_cast<BYTE>((p * (255 - a) + source * a) / 255);
             };
-            if (alphaOnly)
-                blendRows(std::integral_constant<int, 3> {});
-            else
-                blendRows(std::integral_constant<int, 0> {});
+            for (int j = j0; j < j1; ++j) {
+                const BYTE* weights = stamp + j * s;
+                BYTE* row = pixels.Row(top + j) + bytes * left;
+                for (int i = i0; i < i1; ++i) {
+                    const unsigned a = weights[i];
+                    if (a == 0)
+                        continue;
+                    BYTE* p = row + bytes * i;
+                    if (!alphaOnly) {
+                        mix(p[0], s0, a);
+                        mix(p[1], s1, a);
+                        mix(p[2], s2, a);
+                    }
+                    if constexpr (bytes == 4)
+                        mix(p[3], s3, a);
+                }
+            }
             return;
         }
     }
