@@ -61,6 +61,53 @@ private:
     const RGBQUAD* m_palette { nullptr };
     int m_colours { 0 };
 };
+// One pixel of `Bytes` bytes, as a fixed-size copy the compiler can inline.
+template <int Bytes>
+void CopyPixel(BYTE* to, const BYTE* from)
+{
+    std::memcpy(to, from, Bytes);
+}
+
+// Nearest-neighbour rows of an image in its own format: each output pixel is
+// source column columns[j] of its source row.
+template <int Bytes>
+void ScaleRow(BYTE* to, const BYTE* from, const int* columns, int width)
+{
+    for (int j = 0; j < width; ++j)
+        CopyPixel<Bytes>(to + Bytes * j, from + Bytes * columns[j]);
+}
+
+void ScaleRowOfDepth(int bytes, BYTE* to, const BYTE* from, const int* columns, int width)
+{
+    switch (bytes) {
+    case 1: ScaleRow<1>(to, from, columns, width); break;
+    case 2: ScaleRow<2>(to, from, columns, width); break;
+    case 3: ScaleRow<3>(to, from, columns, width); break;
+    case 4: ScaleRow<4>(to, from, columns, width); break;
+    default:
+        for (int j = 0; j < width; ++j)
+            std::memcpy(to + bytes * j, from + bytes * columns[j], static_cast<std::size_t>(bytes));
+    }
+}
+
+// A turn of an image in its own format. Output row i, pixel j is the source
+// pixel at first(i) + j * step (step a whole source row for quarter turns). The
+// output is walked in bands of columns so the source rows a band reads stay in
+// the cache from one output row to the next.
+template <int Bytes, class First>
+void TurnPixels(BYTE* const* outRows, int outWidth, int outHeight, First first, std::ptrdiff_t step)
+{
+    constexpr int kBand = 64;
+    for (int band = 0; band < outWidth; band += kBand) {
+        const int end = std::min(band + kBand, outWidth);
+        for (int i = 0; i < outHeight; ++i) {
+            BYTE* to = outRows[i] + Bytes * band;
+            const BYTE* from = first(i) + step * band;
+            for (int j = band; j < end; ++j, to += Bytes, from += step)
+                CopyPixel<Bytes>(to, from);
+        }
+    }
+}
 }  // namespace
 
 void SetGvImageFileHooks(const GvImageFileHooks& hooks) { g_fileHooks = hooks; }
@@ -305,10 +352,19 @@ BOOL CGvDib::CreateScaled(CGvDib* source, int width, int height)
     for (int j = 0; j < width; ++j)
         columns[j] = std::min(static_cast<int>(j / fx), sw - 1);
     const int bytes = source->m_bitsPerPixel / 8;
+    const bool directRows = direct && GvDirectPixelRows();
+    int previousRow = -1;
     for (int i = 0; i < height; ++i) {
         const int sy = std::min(static_cast<int>(i / fy), sh - 1);
         BYTE* row = temp.RowOf(i);
-        if (direct) {
+        if (directRows) {
+            // A source row met again (enlarging) is the output row just made.
+            if (sy == previousRow)
+                std::memcpy(row, temp.RowOf(i - 1), static_cast<std::size_t>(bytes) * width);
+            else
+                ScaleRowOfDepth(bytes, row, source->RowOf(sy), columns.data(), width);
+            previousRow = sy;
+        } else if (direct) {
             const BYTE* from = source->RowOf(sy);
             for (int j = 0; j < width; ++j)
                 std::memcpy(row + bytes * j, from + bytes * columns[j], static_cast<std::size_t>(bytes));
@@ -345,6 +401,32 @@ BOOL CGvDib::Save(const char* path, int type)
     return g_fileHooks.save(this, path, type);
 }
 
+void CGvDib::TurnDirect(CGvDib& out, int angle, int bytes) const
+{
+    const int w = m_width, h = m_height;
+    const int nw = out.m_width, nh = out.m_height;
+    std::vector<BYTE*> outRows(static_cast<std::size_t>(nh));
+    for (int i = 0; i < nh; ++i)
+        outRows[i] = out.RowOf(i);
+    // Source pixel of output (j, i): 90: (i, h - 1 - j); 180: (w - 1 - j, h - 1 - i); 270: (w - 1 - i, j).
+    const std::ptrdiff_t down = h > 1 ? RowOf(1) - RowOf(0) : 0;  // one source row further down
+    std::ptrdiff_t step;
+    auto first = [&](int i) -> const BYTE* {
+        if (angle == 90)
+            return RowOf(h - 1) + static_cast<std::ptrdiff_t>(bytes) * i;
+        if (angle == 180)
+            return RowOf(h - 1 - i) + static_cast<std::ptrdiff_t>(bytes) * (w - 1);
+        return RowOf(0) + static_cast<std::ptrdiff_t>(bytes) * (w - 1 - i);
+    };
+    step = angle == 90 ? -down : angle == 180 ? -bytes : down;
+    switch (bytes) {
+    case 1: TurnPixels<1>(outRows.data(), nw, nh, first, step); break;
+    case 2: TurnPixels<2>(outRows.data(), nw, nh, first, step); break;
+    case 3: TurnPixels<3>(outRows.data(), nw, nh, first, step); break;
+    default: TurnPixels<4>(outRows.data(), nw, nh, first, step); break;
+    }
+}
+
 BOOL CGvDib::Rotate(int angle)
 {
     if (angle != 90 && angle != 180 && angle != 270)
@@ -358,8 +440,12 @@ BOOL CGvDib::Rotate(int angle)
     CGvDib temp;
     if (!(direct ? MakeSameFormat(temp, *this, nw, nh) : temp.Create(nw, nh, 32, 0)))
         return FALSE;  // the image stays as it was
-    const WorkingReader reader(this);
     const int bytes = direct ? m_bitsPerPixel / 8 : 4;
+    if (direct && GvDirectPixelRows() && bytes >= 1 && bytes <= 4) {
+        TurnDirect(temp, angle, bytes);
+        return TakeWorkingImage(temp);
+    }
+    const WorkingReader reader(this);
     for (int i = 0; i < nh; ++i) {
         BYTE* row = temp.RowOf(i);
         for (int j = 0; j < nw; ++j) {

@@ -81,6 +81,17 @@ public:
     void DrawPart(CDC* dc, int dstX, int dstY, int left, int top, int right, int bottom) const;
 
 protected:
+    // Direct rows of this image's own block when it holds `bits` bits per pixel in
+    // plain rows (the 24- and 32-bit classes, whose accessors are plain stores).
+    PixelRows OwnRows(int bits) const
+    {
+        if (!m_block || !m_plainRows || m_bitsPerPixel != bits || m_height <= 0)
+            return {};
+        return { RowOf(0), m_topDown ? m_stride : -static_cast<std::ptrdiff_t>(m_stride), bits / 8, m_width, m_height };
+    }
+    // A turn of an image of whole-byte pixels in its own format into `out`
+    // (already made at the turned size), straight from row to row.
+    void TurnDirect(CGvDib& out, int angle, int bytes) const;
     // Replaces the block by that of `temp` (a plain 32-bit or own-format image),
     // through Attach with conversion; false, image untouched, when temp is empty.
     BOOL TakeWorkingImage(CGvDib& temp);

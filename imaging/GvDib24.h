@@ -20,4 +20,5 @@ public:
 
 protected:
     bool IsOwnFormat(const PackedDib* block) const override;
+    PixelRows DirectRows() override { return OwnRows(24); }
 };

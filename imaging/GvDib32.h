@@ -23,4 +23,5 @@ public:
 
 protected:
     bool IsOwnFormat(const PackedDib* block) const override;
+    PixelRows DirectRows() override { return OwnRows(32); }
 };

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+#include <type_traits>
 
 namespace {
 constexpr int kNoParent = INT_MIN;  // the first seed of a fill has no parent row
@@ -14,6 +18,98 @@ constexpr int kStackFirst = 2000;
 constexpr int kStackGrowth = 500;
 
 int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+bool g_directRows = true;
+
+bool WithinTolerance(std::uint32_t p, std::uint32_t seed, int tolerance)
+{
+    if (tolerance == 0)
+        return p == seed;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int c = Channel(p, shift), s = Channel(seed, shift);
+        if (c < s - tolerance || c > s + tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Pixels through the surface's own accessors.
+struct AccessorPixels {
+    static constexpr int kBytes = 0;
+    using RowRef = int;  // the row's y
+    CGvSurface& surface;
+    std::uint32_t Get(int x, int y) { return surface.GetPixel(x, y); }
+    void Set(int x, int y, std::uint32_t colour) { surface.SetPixel(x, y, colour); }
+    RowRef RowAt(int y) const { return y; }
+    std::uint32_t GetAt(RowRef y, int x) { return surface.GetPixel(x, y); }
+    bool Equals(RowRef y, int x, std::uint32_t value) { return surface.GetPixel(x, y) == value; }
+    void SetAt(RowRef y, int x, std::uint32_t colour) { surface.SetPixel(x, y, colour); }
+};
+
+// Pixels of plain 24-bit (B, G, R; read with a full alpha) or 32-bit rows, as
+// the image classes' accessors read and write them.
+template <int Bytes>
+struct RowPixels {
+    static constexpr int kBytes = Bytes;
+    BYTE* first;
+    std::ptrdiff_t step;
+    using RowRef = BYTE*;
+    // What GetAt reads back after SetAt stored `colour`.
+    static std::uint32_t Stored(std::uint32_t colour) { return Bytes == 3 ? colour | 0xFF000000u : colour; }
+    BYTE* Row(int y) const { return first + step * y; }
+    RowRef RowAt(int y) const { return Row(y); }
+    std::uint32_t Get(int x, int y) const { return GetAt(Row(y), x); }
+    void Set(int x, int y, std::uint32_t colour) const { SetAt(Row(y), x, colour); }
+    // GetAt(row, x) == value, without composing the pixel.
+    bool Equals(const BYTE* row, int x, std::uint32_t value) const
+    {
+        const BYTE* p = row + Bytes * x;
+        if constexpr (Bytes == 3) {
+            std::uint16_t low;
+            std::memcpy(&low, p, 2);
+            return (value >> 24) == 0xFF && low == static_cast<std::uint16_t>(value) &&
+                   p[2] == static_cast<BYTE>(value >> 16);
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v == value;
+        }
+    }
+    std::uint32_t GetAt(const BYTE* row, int x) const
+    {
+        const BYTE* p = row + Bytes * x;
+        if constexpr (Bytes == 3) {
+            return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+    void SetAt(BYTE* row, int x, std::uint32_t colour) const
+    {
+        BYTE* p = row + Bytes * x;
+        if constexpr (Bytes == 3) {
+            p[0] = static_cast<BYTE>(colour);
+            p[1] = static_cast<BYTE>(colour >> 8);
+            p[2] = static_cast<BYTE>(colour >> 16);
+        } else {
+            std::memcpy(p, &colour, 4);
+        }
+    }
+};
+
+// What the fill paints into one pixel of its area.
+template <class Pixels>
+[[gnu::always_inline]] inline void PaintFilled(Pixels& pixels, typename Pixels::RowRef row, int mode, std::uint32_t colour, int x)
+{
+    switch (mode) {
+    case GV_BRUSH_BLEND: pixels.SetAt(row, x, colour); break;
+    case GV_BRUSH_INVERT: pixels.SetAt(row, x, ~pixels.GetAt(row, x)); break;
+    case GV_BRUSH_ALPHA: pixels.SetAt(row, x, (pixels.GetAt(row, x) & 0x00FFFFFFu) | (colour & 0xFF000000u)); break;
+    default: break;
+    }
+}
 
 // For the span of one outline primitive: opens a stroke unless one is open, so
 // overlapping dabs paint once, and stops the dabs from converting coordinates
@@ -88,6 +184,9 @@ void WalkEllipse(int rx, int ry, Step step)
 }
 }  // namespace
 
+void GvSetDirectPixelRows(bool on) { g_directRows = on; }
+bool GvDirectPixelRows() { return g_directRows; }
+
 CGvSurface::CGvSurface() = default;
 
 CGvSurface::~CGvSurface()
@@ -119,6 +218,19 @@ std::uint32_t CGvSurface::BlendAlpha(std::uint32_t d, std::uint32_t s, int w)
 
 void CGvSurface::ViewToImage(int*, int*, BYTE) {}
 
+CGvSurface::PixelRows CGvSurface::DirectRows() { return {}; }
+
+CGvSurface::PixelRows CGvSurface::DirectRowsForClip()
+{
+    if (!g_directRows || m_clip.IsEmpty())
+        return {};
+    const PixelRows rows = DirectRows();
+    if (rows.bytesPerPixel == 0 || m_clip.left < 0 || m_clip.top < 0 || m_clip.right > rows.width ||
+        m_clip.bottom > rows.height)
+        return {};
+    return rows;
+}
+
 void CGvSurface::BeginStroke() { m_grid.Begin(); }
 void CGvSurface::EndStroke() { m_grid.End(); }
 
@@ -148,6 +260,22 @@ void CGvSurface::PSet(int x, int y)
     }
     m_dirty.Union(left + i0, top + j0, left + i1 + 1, top + j1 + 1);
 
+    const PixelRows rows = DirectRowsForClip();
+    if (rows.bytesPerPixel == 3) {
+        RowPixels<3> pixels { rows.first, rows.step };
+        StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
+    } else if (rows.bytesPerPixel == 4) {
+        RowPixels<4> pixels { rows.first, rows.step };
+        StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
+    } else {
+        AccessorPixels pixels { *this };
+        StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
+    }
+}
+
+template <class Pixels>
+void CGvSurface::StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, int top, int i0, int i1, int j0, int j1)
+{
     const int mode = m_brush.GetMode();
     const std::uint32_t colour = m_brush.GetColour();
     if (mode == GV_BRUSH_INVERT) {
@@ -157,7 +285,7 @@ void CGvSurface::PSet(int x, int y)
                     continue;
                 const int px = left + i, py = top + j;
                 if (m_grid.Get(px, py) == 0) {
-                    SetPixel(px, py, ~GetPixel(px, py));
+                    pixels.Set(px, py, ~pixels.Get(px, py));
                     m_grid.SetCoverage(px, py, 255);
                 }
             }
@@ -166,6 +294,38 @@ void CGvSurface::PSet(int x, int y)
     if (mode != GV_BRUSH_BLEND && mode != GV_BRUSH_ALPHA)
         return;
     const bool alphaOnly = mode == GV_BRUSH_ALPHA;
+    if constexpr (Pixels::kBytes > 0) {
+        // Outside a stroke every stamp value blends with the pixel as it is; the
+        // channels the image holds are blended in place (the alpha byte alone in
+        // alpha mode, which leaves a 24-bit image as it is).
+        if (!m_grid.IsActive()) {
+            constexpr int bytes = Pixels::kBytes;
+            if (alphaOnly && bytes == 3)
+                return;
+            const unsigned s0 = colour & 0xFF, s1 = (colour >> 8) & 0xFF, s2 = (colour >> 16) & 0xFF, s3 = colour >> 24;
+            auto mix = [](BYTE& p, unsigned source, unsigned a) {
+                p = static_cast<BYTE>((p * (255 - a) + source * a) / 255);
+            };
+            for (int j = j0; j < j1; ++j) {
+                const BYTE* weights = stamp + j * s;
+                BYTE* row = pixels.Row(top + j) + bytes * left;
+                for (int i = i0; i < i1; ++i) {
+                    const unsigned a = weights[i];
+                    if (a == 0)
+                        continue;
+                    BYTE* p = row + bytes * i;
+                    if (!alphaOnly) {
+                        mix(p[0], s0, a);
+                        mix(p[1], s1, a);
+                        mix(p[2], s2, a);
+                    }
+                    if constexpr (bytes == 4)
+                        mix(p[3], s3, a);
+                }
+            }
+            return;
+        }
+    }
     for (int j = j0; j < j1; ++j)
         for (int i = i0; i < i1; ++i) {
             const int a = stamp[j * s + i];
@@ -175,11 +335,11 @@ void CGvSurface::PSet(int x, int y)
             std::uint32_t recorded = 0;
             const int c = m_grid.Get(px, py, &recorded);
             if (c == 0) {
-                const std::uint32_t o = GetPixel(px, py);
+                const std::uint32_t o = pixels.Get(px, py);
                 m_grid.Record(px, py, a, o);
-                SetPixel(px, py, alphaOnly ? BlendAlpha(o, colour, a) : Blend(o, colour, a));
+                pixels.Set(px, py, alphaOnly ? BlendAlpha(o, colour, a) : Blend(o, colour, a));
             } else if (a > c) {
-                SetPixel(px, py, alphaOnly ? BlendAlpha(recorded, colour, a) : Blend(recorded, colour, a));
+                pixels.Set(px, py, alphaOnly ? BlendAlpha(recorded, colour, a) : Blend(recorded, colour, a));
                 m_grid.SetCoverage(px, py, a);
             }
         }
@@ -317,27 +477,14 @@ bool CGvSurface::MatchesSeed(int x, int y, std::uint32_t seed, int tolerance)
         if (m_visited[static_cast<std::size_t>(by) * m_visitedRowBytes + bx / 8] & (1u << (bx % 8)))
             return false;
     }
-    const std::uint32_t p = GetPixel(x, y);
-    if (tolerance == 0)
-        return p == seed;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int c = Channel(p, shift), s = Channel(seed, shift);
-        if (c < s - tolerance || c > s + tolerance)
-            return false;
-    }
-    return true;
+    return WithinTolerance(GetPixel(x, y), seed, tolerance);
 }
 
 void CGvSurface::FillPixel(int x, int y)
 {
     m_dirty.AddPoint(x, y);
-    const std::uint32_t colour = m_brush.GetColour();
-    switch (m_brush.GetMode()) {
-    case GV_BRUSH_BLEND: SetPixel(x, y, colour); break;
-    case GV_BRUSH_INVERT: SetPixel(x, y, ~GetPixel(x, y)); break;
-    case GV_BRUSH_ALPHA: SetPixel(x, y, (GetPixel(x, y) & 0x00FFFFFFu) | (colour & 0xFF000000u)); break;
-    default: break;
-    }
+    AccessorPixels pixels { *this };
+    PaintFilled(pixels, y, m_brush.GetMode(), m_brush.GetColour(), x);
     if (m_visited) {
         const int bx = x - m_clip.left, by = y - m_clip.top;
         m_visited[static_cast<std::size_t>(by) * m_visitedRowBytes + bx / 8] |= static_cast<BYTE>(1u << (bx % 8));
@@ -358,23 +505,194 @@ bool CGvSurface::PushSeed(const FillSeed& seed)
     return true;
 }
 
-void CGvSurface::ScanNeighbourRow(int ny, int left, int right, int row, const FillSeed& popped, std::uint32_t seed,
-                                  int tolerance)
+// The exact fill of a plain colour that cannot match the seed: painted pixels
+// stop every later scan by their colour alone. Runs are painted as they are
+// found; each run scans the row ahead in full and, towards the row it came
+// from, only what lies beyond the run that found it. The area is the same
+// connected set the general fill paints.
+template <class Pixels>
+void CGvSurface::RunSegmentFill(Pixels& pixels, int x, int y)
 {
-    bool looking = true;
-    for (int x = left; x <= right; ++x) {
-        if (looking) {
-            if (MatchesSeed(x, ny, seed, tolerance)) {
-                looking = false;
-                const bool parentRun = ny == popped.parentRow && x >= popped.parentLeft && x <= popped.parentRight;
-                if (!parentRun && !PushSeed(FillSeed { x, ny, left, right, row, 1 })) {
-                    m_fillAborted = true;  // out of memory: abandon the fill
+    struct Segment {
+        int y, left, right;         // a painted run
+        int parentLeft, parentRight;  // the run of row y - dir that found it (empty for the first)
+        int dir;
+    };
+    const std::uint32_t seed = pixels.Get(x, y);
+    const std::uint32_t colour = m_brush.GetColour();
+    const int minX = m_clip.left, maxX = m_clip.right - 1, minY = m_clip.top, maxY = m_clip.bottom - 1;
+    // Paints the run through (px, py) and returns its ends.
+    auto paintRun = [&](typename Pixels::RowRef row, int px, int& left, int& right) {
+        left = px;
+        right = px;
+        while (left > minX && pixels.Equals(row, left - 1, seed))
+            --left;
+        while (right < maxX && pixels.Equals(row, right + 1, seed))
+            ++right;
+        for (int i = left; i <= right; ++i)
+            pixels.SetAt(row, i, colour);
+    };
+    std::vector<Segment> stack;
+    int left, right;
+    paintRun(pixels.RowAt(y), x, left, right);
+    m_dirty.AddPoint(left, y);
+    m_dirty.AddPoint(right, y);
+    try {
+        stack.push_back({ y, left, right, 0, -1, 1 });
+        stack.push_back({ y, left, right, 0, -1, -1 });
+        while (!stack.empty()) {
+            const Segment seg = stack.back();
+            stack.pop_back();
+            auto scan = [&](int ny, int from, int to, int dir) {
+                if (ny < minY || ny > maxY || from > to)
                     return;
+                const auto row = pixels.RowAt(ny);
+                for (int i = from; i <= to; ++i) {
+                    if (!pixels.Equals(row, i, seed))
+                        continue;
+                    int l, r;
+                    paintRun(row, i, l, r);
+                    m_dirty.AddPoint(l, ny);
+                    m_dirty.AddPoint(r, ny);
+                    stack.push_back({ ny, l, r, seg.left, seg.right, dir });
+                    i = r + 1;
                 }
+            };
+            // Ahead in full; back towards the parent only beyond its run.
+            scan(seg.y + seg.dir, seg.left, seg.right, seg.dir);
+            if (seg.parentLeft > seg.parentRight) {
+                continue;  // the first run's other side has a segment of its own
             }
-        } else if (!MatchesSeed(x, ny, seed, tolerance)) {
-            looking = true;
+            scan(seg.y - seg.dir, seg.left, std::min(seg.right, seg.parentLeft - 1), -seg.dir);
+            scan(seg.y - seg.dir, std::max(seg.left, seg.parentRight + 1), seg.right, -seg.dir);
         }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the fill is abandoned, as the general one abandons it.
+    }
+}
+
+// The fill proper, on one kind of pixel access. Every pixel it paints is marked
+// visited first thing, so a painted pixel is never tested again and the area is
+// the connected set of pixels that matched before the fill.
+template <class Pixels>
+void CGvSurface::RunFloodFill(Pixels& pixels, int x, int y, int tolerance)
+{
+    // A plain colour that reads back unlike the seed can never match again, so an
+    // exact fill of it needs no visited map: the map would only repeat what the
+    // colours already say.
+    if constexpr (Pixels::kBytes > 0) {
+        if (tolerance == 0 && m_brush.GetMode() == GV_BRUSH_BLEND &&
+            Pixels::Stored(m_brush.GetColour()) != pixels.Get(x, y)) {
+            RunSegmentFill(pixels, x, y);
+            return;
+        }
+    }
+    if (tolerance == 0)
+        RunFloodFillMatching<true, true>(pixels, x, y, tolerance);
+    else
+        RunFloodFillMatching<false, true>(pixels, x, y, tolerance);
+}
+
+template <bool Exact, bool Visited, class Pixels>
+void CGvSurface::RunFloodFillMatching(Pixels& pixels, int x, int y, int tolerance)
+{
+    const std::uint32_t seed = pixels.Get(x, y);
+    const int mode = m_brush.GetMode();
+    const std::uint32_t colour = m_brush.GetColour();
+    BYTE* const visited = m_visited;
+    const int rowBytes = m_visitedRowBytes, clipLeft = m_clip.left, clipTop = m_clip.top;
+    // One row of the picture and of the visited map.
+    struct Row {
+        typename Pixels::RowRef pixels;
+        BYTE* visited;
+    };
+    auto rowAt = [&](int py) {
+        return Row { pixels.RowAt(py), visited + static_cast<std::size_t>(py - clipTop) * rowBytes };
+    };
+    // The hot lambdas take copies: the byte stores of the fill could alias anything they refer to.
+    auto isVisited = [clipLeft](const Row& row, int px) {
+        if constexpr (!Visited)
+            return false;
+        const unsigned bx = static_cast<unsigned>(px - clipLeft);
+        return ((row.visited[bx >> 3] >> (bx & 7)) & 1u) != 0;
+    };
+    auto matches = [isVisited, pixels, seed, tolerance](const Row& row, int px) mutable {
+        if (isVisited(row, px))
+            return false;
+        if constexpr (Exact)
+            return pixels.Equals(row.pixels, px, seed);
+        else
+            return WithinTolerance(pixels.GetAt(row.pixels, px), seed, tolerance);
+    };
+    auto markVisited = [clipLeft](const Row& row, int from, int to) {
+        if constexpr (!Visited)
+            return;
+        unsigned b = static_cast<unsigned>(from - clipLeft);
+        const unsigned last = static_cast<unsigned>(to - clipLeft);
+        for (; b <= last && (b & 7) != 0; ++b)
+            row.visited[b >> 3] |= static_cast<BYTE>(1u << (b & 7));
+        if (b + 7 <= last) {
+            const unsigned bytes = (last + 1 - b) / 8;
+            std::memset(row.visited + (b >> 3), 0xFF, bytes);
+            b += 8 * bytes;
+        }
+        for (; b <= last; ++b)
+            row.visited[b >> 3] |= static_cast<BYTE>(1u << (b & 7));
+    };
+    auto scanNeighbourRow = [&](int ny, int left, int right, int parent, const FillSeed& popped) {
+        const Row row = rowAt(ny);
+        bool looking = true;
+        for (int px = left; px <= right; ++px) {
+            // Eight visited pixels in a row match nothing: whatever the state, it
+            // is "looking" after them.
+            const unsigned bx = static_cast<unsigned>(px - clipLeft);
+            if (Visited && (bx & 7) == 0 && px + 7 <= right && row.visited[bx >> 3] == 0xFF) {
+                looking = true;
+                px += 7;
+                continue;
+            }
+            if (looking) {
+                if (matches(row, px)) {
+                    looking = false;
+                    const bool parentRun = ny == popped.parentRow && px >= popped.parentLeft && px <= popped.parentRight;
+                    if (!parentRun && !PushSeed(FillSeed { px, ny, left, right, parent, 1 })) {
+                        m_fillAborted = true;  // out of memory: abandon the fill
+                        return;
+                    }
+                }
+            } else if (!matches(row, px)) {
+                looking = true;
+            }
+        }
+    };
+    PushSeed(FillSeed { x, y, 0, 0, kNoParent, 1 });
+    while (m_fillTop >= 0 && !m_fillAborted) {
+        const FillSeed entry = m_fillStack[m_fillTop];
+        if (!entry.live) {
+            --m_fillTop;
+            continue;
+        }
+        const Row row = rowAt(entry.y);
+        // The run is found first and painted afterwards: painting a pixel changes
+        // nothing the test of its neighbours reads.
+        int left = entry.x + 1;
+        for (int px = entry.x; px >= m_clip.left && matches(row, px); --px)
+            left = px;
+        int right = entry.x;
+        for (int px = entry.x + 1; px <= m_clip.right - 1 && matches(row, px); ++px)
+            right = px;
+        if (left <= right) {
+            for (int px = left; px <= right; ++px)
+                PaintFilled(pixels, row.pixels, mode, colour, px);
+            markVisited(row, left, right);
+            m_dirty.AddPoint(left, entry.y);
+            m_dirty.AddPoint(right, entry.y);
+        }
+        --m_fillTop;
+        if (entry.y < m_clip.bottom - 1)
+            scanNeighbourRow(entry.y + 1, left, right, entry.y, entry);
+        if (!m_fillAborted && entry.y > m_clip.top)
+            scanNeighbourRow(entry.y - 1, left, right, entry.y, entry);
     }
 }
 
@@ -384,7 +702,6 @@ void CGvSurface::FloodFill(int x, int y, int tolerance)
         ViewToImage(&x, &y, 0);
     if (!m_clip.Contains(x, y))
         return;
-    const std::uint32_t seed = GetPixel(x, y);
     const int clipWidth = m_clip.right - m_clip.left, clipHeight = m_clip.bottom - m_clip.top;
     m_visitedRowBytes = (clipWidth + 7) / 8;
     m_visited = static_cast<BYTE*>(
@@ -395,28 +712,16 @@ void CGvSurface::FloodFill(int x, int y, int tolerance)
         m_fillCapacity = kStackFirst;
         m_fillTop = -1;
         m_fillAborted = false;
-        PushSeed(FillSeed { x, y, 0, 0, kNoParent, 1 });
-        while (m_fillTop >= 0 && !m_fillAborted) {
-            const FillSeed entry = m_fillStack[m_fillTop];
-            if (!entry.live) {
-                --m_fillTop;
-                continue;
-            }
-            int left = entry.x + 1;
-            for (int px = entry.x; px >= m_clip.left && MatchesSeed(px, entry.y, seed, tolerance); --px) {
-                FillPixel(px, entry.y);
-                left = px;
-            }
-            int right = entry.x;
-            for (int px = entry.x + 1; px <= m_clip.right - 1 && MatchesSeed(px, entry.y, seed, tolerance); ++px) {
-                FillPixel(px, entry.y);
-                right = px;
-            }
-            --m_fillTop;
-            if (entry.y < m_clip.bottom - 1)
-                ScanNeighbourRow(entry.y + 1, left, right, entry.y, entry, seed, tolerance);
-            if (!m_fillAborted && entry.y > m_clip.top)
-                ScanNeighbourRow(entry.y - 1, left, right, entry.y, entry, seed, tolerance);
+        const PixelRows rows = DirectRowsForClip();
+        if (rows.bytesPerPixel == 3) {
+            RowPixels<3> pixels { rows.first, rows.step };
+            RunFloodFill(pixels, x, y, tolerance);
+        } else if (rows.bytesPerPixel == 4) {
+            RowPixels<4> pixels { rows.first, rows.step };
+            RunFloodFill(pixels, x, y, tolerance);
+        } else {
+            AccessorPixels pixels { *this };
+            RunFloodFill(pixels, x, y, tolerance);
         }
     }
     Free(m_fillStack);

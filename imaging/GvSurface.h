@@ -11,6 +11,13 @@
 #include "imaging/GvRect.h"
 #include "imaging/GvStrokeGrid.h"
 
+// Whether the drawing primitives may address the rows of 24- and 32-bit images
+// directly (the default) or go through the pixel accessors for every pixel. Both
+// give the same pixels; the accessor route is the reference the tests hold the
+// direct one to.
+void GvSetDirectPixelRows(bool on);
+bool GvDirectPixelRows();
+
 class CGvSurface : public virtual CGvLibBase {
 public:
     CGvSurface();
@@ -69,6 +76,21 @@ public:
     const CGvRect& UpdateRect() const { return m_update; }
 
 protected:
+    // Rows of 24- or 32-bit pixels that may be addressed directly: row y starts at
+    // first + y * step. bytesPerPixel is 0 when pixels go through the accessors
+    // only. The direct routes give exactly what SetPixel and GetPixel would.
+    struct PixelRows {
+        BYTE* first { nullptr };
+        std::ptrdiff_t step { 0 };
+        int bytesPerPixel { 0 };
+        int width { 0 };
+        int height { 0 };
+        BYTE* Row(int y) const { return first + step * y; }
+    };
+    virtual PixelRows DirectRows();
+    // Direct rows when the clip lies inside them, else none.
+    PixelRows DirectRowsForClip();
+
     struct FillSeed {
         int x, y;
         int parentLeft, parentRight, parentRow;
@@ -79,9 +101,15 @@ protected:
     bool MatchesSeed(int x, int y, std::uint32_t seed, int tolerance);
     void FillPixel(int x, int y);
     bool PushSeed(const FillSeed& seed);
-    void ScanNeighbourRow(int ny, int left, int right, int row, const FillSeed& popped, std::uint32_t seed,
-                          int tolerance);
     void PasteArea(CGvSurface* source, int x, int y, BYTE whole, bool blend);
+    template <class Pixels>
+    void StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, int top, int i0, int i1, int j0, int j1);
+    template <class Pixels>
+    void RunFloodFill(Pixels& pixels, int x, int y, int tolerance);
+    template <class Pixels>
+    void RunSegmentFill(Pixels& pixels, int x, int y);
+    template <bool Exact, bool Visited, class Pixels>
+    void RunFloodFillMatching(Pixels& pixels, int x, int y, int tolerance);
 
     CGvBrush m_brush;
     CGvRect m_bounds;

@@ -1,14 +1,18 @@
-// Hot paths of the image classes against plain references: brush dabs against a
-// direct stamp blend, the flood fill against a textbook scan-line fill, nearest-
-// neighbour scaling against QImage::scaled (FastTransformation, the same filter
-// class) and the quarter turn against a plain transpose loop. Compare the pairs
-// of the same run; absolute times depend on the machine.
-#include <benchmark/benchmark.h>
-
+// Hot paths of the image classes against plain references and the libraries a
+// user would pick: brush dabs against a direct stamp blend, the flood fill
+// against a textbook scan-line fill and OpenCV's floodFill, nearest-neighbour
+// scaling against QImage::scaled (FastTransformation, the same filter; both on
+// one thread), and the quarter turn against a plain transpose loop and
+// cv::rotate. The figures are printed after the runs.
 #include <QImage>
+#include <QThreadPool>
 #include <cstring>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
 #include <vector>
 
+#include "bench/common/RatioReport.h"
 #include "imaging/GvDib24.h"
 
 namespace {
@@ -163,6 +167,21 @@ void BM_FloodFillReference(benchmark::State& state)
 }
 BENCHMARK(BM_FloodFillReference)->Unit(benchmark::kMillisecond);
 
+// OpenCV's fill of the same picture, seed and 4-connectivity, exact colour match.
+void BM_FloodFillOpenCV(benchmark::State& state)
+{
+    cv::Mat image(kFillSide, kFillSide, CV_8UC3, cv::Scalar(255, 255, 255));
+    const cv::Scalar colours[2] = { cv::Scalar(0, 0, 255), cv::Scalar(255, 255, 255) };
+    int k = 0;
+    for (auto _ : state) {
+        cv::floodFill(image, cv::Point(kFillSide / 2, kFillSide / 2), colours[k++ & 1], nullptr, cv::Scalar(),
+                      cv::Scalar(), 4);
+        benchmark::DoNotOptimize(image.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kFillSide * kFillSide);
+}
+BENCHMARK(BM_FloodFillOpenCV)->Unit(benchmark::kMillisecond);
+
 // --- scaling ------------------------------------------------------------------
 
 // Screen: the card editor's photo area; print: the card at 600 dpi.
@@ -221,6 +240,41 @@ void BM_TransposeReference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_TransposeReference)->Unit(benchmark::kMillisecond);
+
+// cv::rotate of the same 24-bit picture into a reused destination.
+void BM_RotateOpenCV(benchmark::State& state)
+{
+    CGvDib24& photo = Photo();
+    cv::Mat source(kPhotoHeight, kPhotoWidth, CV_8UC3);
+    for (int y = 0; y < kPhotoHeight; ++y)
+        std::memcpy(source.ptr(y), photo.RowOf(y), static_cast<std::size_t>(kPhotoWidth) * 3);
+    cv::Mat turned;
+    for (auto _ : state) {
+        cv::rotate(source, turned, cv::ROTATE_90_CLOCKWISE);
+        benchmark::DoNotOptimize(turned.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
+}
+BENCHMARK(BM_RotateOpenCV)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Qt may split a scale over its thread pool; ours runs on one thread, so the
+    // peer does too.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    cv::setNumThreads(1);
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    for (int size : { 4, 16, 64, 256 }) {
+        const std::string arg = "/" + std::to_string(size);
+        reporter.PrintRatio("dab." + std::to_string(size) + ".plain", "BM_BrushDabReference" + arg, "BM_BrushDab" + arg);
+    }
+    reporter.PrintRatio("fill.plain", "BM_FloodFillReference", "BM_FloodFill");
+    reporter.PrintRatio("fill.opencv", "BM_FloodFillOpenCV", "BM_FloodFill");
+    reporter.PrintRatio("rotate90.plain", "BM_TransposeReference", "BM_Rotate90");
+    reporter.PrintRatio("rotate90.opencv", "BM_RotateOpenCV", "BM_Rotate90");
+    reporter.PrintRatio("scale.card.qt", "BM_QImageScaled/0", "BM_CreateScaled/0");
+    reporter.PrintRatio("scale.print.qt", "BM_QImageScaled/1", "BM_CreateScaled/1");
+    return 0;
+}
