@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "crunchpix/codec.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kInChunk = 64 * 1024;
 
 // Per row: the difference of every byte to the same channel of the pixel to
 // its left, the first pixel to 0.
-void LeftDifferences(const std::uint8_t* row, std::size_t bytes, std::uint8_t* out)
+void LeftDifferences(const std::uint8_t* __restrict row, std::size_t bytes, std::uint8_t* __restrict out)
 {
     const std::size_t head = std::min<std::size_t>(bytes, 3);
     for (std::size_t i = 0; i < head; ++i)
@@ -125,19 +126,36 @@ class BitSink {
 public:
     explicit BitSink(std::FILE* f) : file_(f), buffer_(kOutChunk + 16) {}
 
-    // The three codes of a pixel, as one put when they fit in 56 bits.
-    void PutPixel(PackedCode c0, PackedCode c1, PackedCode c2)
+    // The codes of a row of pixels (three differences each): as many whole pixels
+    // go out in one put as fit in 56 bits, which in flat areas is a dozen or more.
+    void PutRow(const std::array<PackedCode, kSymbols>& codes, const std::uint8_t* diff, std::size_t bytes)
     {
-        const unsigned l1 = static_cast<unsigned>(c1 & 0xFF);
-        const unsigned l2 = static_cast<unsigned>(c2 & 0xFF);
-        const unsigned length = static_cast<unsigned>(c0 & 0xFF) + l1 + l2;
-        if (length <= static_cast<unsigned>(kMaxCodeBits)) {
-            Put((((c0 >> 8) << (l1 + l2)) | ((c1 >> 8) << l2) | (c2 >> 8)) << 8 | length);
-        } else {
-            Put(c0);
-            Put(c1);
-            Put(c2);
+        std::uint64_t bits = 0;
+        unsigned length = 0;
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            const PackedCode c0 = codes[diff[i]], c1 = codes[diff[i + 1]], c2 = codes[diff[i + 2]];
+            const unsigned l1 = static_cast<unsigned>(c1 & 0xFF), l2 = static_cast<unsigned>(c2 & 0xFF);
+            const unsigned l = static_cast<unsigned>(c0 & 0xFF) + l1 + l2;
+            if (length + l <= static_cast<unsigned>(kMaxCodeBits)) {
+                bits = bits << l | ((c0 >> 8) << (l1 + l2)) | ((c1 >> 8) << l2) | (c2 >> 8);
+                length += l;
+                continue;
+            }
+            if (length > 0)
+                Put(bits << 8 | length);
+            if (l <= static_cast<unsigned>(kMaxCodeBits)) {
+                bits = ((c0 >> 8) << (l1 + l2)) | ((c1 >> 8) << l2) | (c2 >> 8);
+                length = l;
+            } else {
+                Put(c0);
+                Put(c1);
+                Put(c2);
+                bits = 0;
+                length = 0;
+            }
         }
+        if (length > 0)
+            Put(bits << 8 | length);
     }
 
     // length 1..56, code without bits above length.
@@ -426,13 +444,26 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
     // Rows of width 0 hold nothing, however many there are.
     const std::int32_t rows = rowBytes > 0 ? picture.height : 0;
-    std::vector<std::uint8_t> diff(rowBytes + 1);
+    // The differences are made once for the histogram and kept for coding; when
+    // the picture's worth of them cannot be had, each row is made again.
+    std::vector<std::uint8_t> all;
+    try {
+        all.resize(rowBytes * static_cast<std::size_t>(std::max<std::int32_t>(rows, 0)));
+    } catch (const std::exception&) {
+        all.clear();
+    }
+    const bool kept = rows == 0 || !all.empty();
+    std::vector<std::uint8_t> one(kept ? 0 : rowBytes);
+    auto rowDiff = [&](std::int32_t y) {
+        return kept ? all.data() + static_cast<std::size_t>(y) * rowBytes : one.data();
+    };
 
     // Four partial histograms keep runs of one symbol from stalling on a
     // single counter.
     std::array<std::array<std::uint64_t, kSymbols>, 4> partial{};
     for (std::int32_t y = 0; y < rows; ++y) {
-        LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff.data());
+        std::uint8_t* diff = rowDiff(y);
+        LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
         std::size_t i = 0;
         for (; i + 4 <= rowBytes; i += 4) {
             ++partial[0][diff[i]];
@@ -466,9 +497,10 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
 
     BitSink sink(f);
     for (std::int32_t y = 0; y < rows && !sink.Failed(); ++y) {
-        LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff.data());
-        for (std::size_t i = 0; i < rowBytes; i += 3)
-            sink.PutPixel(codes[diff[i]], codes[diff[i + 1]], codes[diff[i + 2]]);
+        std::uint8_t* diff = rowDiff(y);
+        if (!kept)
+            LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
+        sink.PutRow(codes, diff, rowBytes);
     }
     return sink.Finish();
 }

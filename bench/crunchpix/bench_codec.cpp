@@ -6,7 +6,8 @@
 // brings a package of them), decoded at half size. Without them, photo-like
 // pictures are generated. Flat artwork is drawn here.
 //
-// At the end a summary gives throughputs and the ratios to zlib.
+// At the end a summary gives throughputs and the ratios to zlib (medians of the
+// repetitions), then the figures.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <zlib.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/RatioReport.h"
 #include "crunchpix/codec.h"
 
 namespace {
@@ -342,25 +344,19 @@ void BM_Decode(benchmark::State& state, Codec codec, std::size_t index)
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
-// Keeps every run's time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The figures' reporter, which also keeps each benchmark's file size.
+class CodecReporter : public bench::RatioReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            Result& r = results[run.run_name.function_name];
-            r.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             auto it = run.counters.find("file_bytes");
-            if (it != run.counters.end())
-                r.fileBytes = it->second.value;
+            if (run.run_type == Run::RT_Iteration && it != run.counters.end())
+                fileBytes[run.benchmark_name()] = it->second.value;
         }
-        ConsoleReporter::ReportRuns(runs);
+        bench::RatioReporter::ReportRuns(runs);
     }
-    struct Result {
-        double seconds = 0;
-        double fileBytes = 0;
-    };
-    std::map<std::string, Result> results;
+    std::map<std::string, double> fileBytes;
 };
 
 std::string Name(const char* what, Codec codec, std::size_t index)
@@ -368,31 +364,51 @@ std::string Name(const char* what, Codec codec, std::size_t index)
     return std::string(what) + "/" + kCodecNames[codec] + "/" + Images()[index].name;
 }
 
-void PrintSummary(const SummaryReporter& reporter)
+// The name the library reports for a benchmark timed in real time.
+std::string Reported(const char* what, Codec codec, std::size_t index)
 {
-    std::printf("\nSummary (MB/s of raw 24-bit pixels; ratios: ours over zlib's path)\n");
+    return Name(what, codec, index) + "/real_time";
+}
+
+// Throughputs and sizes from the medians; ratios are zlib's time over ours.
+void PrintSummary(const CodecReporter& reporter)
+{
+    std::printf("\nSummary (MB/s of raw 24-bit pixels, medians; ratios: zlib's time over ours)\n");
     std::printf("%-26s %-5s %9s %9s %11s %11s %9s %9s\n", "picture", "codec", "enc MB/s", "dec MB/s",
                 "file bytes", "vs zlib", "enc x", "dec x");
     for (std::size_t i = 0; i < Images().size(); ++i) {
         const Image& image = Images()[i];
         const double mb = image.RawBytes() / 1e6;
-        auto get = [&](const char* what, Codec c) {
-            auto it = reporter.results.find(Name(what, c, i));
-            return it == reporter.results.end() ? SummaryReporter::Result{} : it->second;
+        auto bytes = [&](Codec c) {
+            auto it = reporter.fileBytes.find(Reported("encode", c, i));
+            return it == reporter.fileBytes.end() ? 0.0 : it->second;
         };
-        const auto zEnc = get("encode", kZlib);
-        const auto zDec = get("decode", kZlib);
         for (Codec c : {kBmpv, kBmpr, kZlib}) {
-            const auto enc = get("encode", c);
-            const auto dec = get("decode", c);
-            if (enc.seconds <= 0 || dec.seconds <= 0)
+            const double enc = reporter.Median(Reported("encode", c, i)) / 1e3;  // milliseconds
+            const double dec = reporter.Median(Reported("decode", c, i)) / 1e3;
+            if (enc <= 0 || dec <= 0)
                 continue;
             std::printf("%-26s %-5s %9.1f %9.1f %11.0f %10.3fx %8.2fx %8.2fx\n", image.name.c_str(),
-                        kCodecNames[c], mb / enc.seconds, mb / dec.seconds, enc.fileBytes,
-                        zEnc.fileBytes > 0 ? enc.fileBytes / zEnc.fileBytes : 0.0,
-                        enc.seconds > 0 ? zEnc.seconds / enc.seconds : 0.0,
-                        dec.seconds > 0 ? zDec.seconds / dec.seconds : 0.0);
+                        kCodecNames[c], mb / enc, mb / dec, bytes(c), bytes(kZlib) > 0 ? bytes(c) / bytes(kZlib) : 0.0,
+                        reporter.Ratio(Reported("encode", kZlib, i), Reported("encode", c, i)),
+                        reporter.Ratio(Reported("decode", kZlib, i), Reported("decode", c, i)));
         }
+    }
+    std::printf("\n");
+    std::vector<std::pair<std::string, std::string>> decodePhotos, encodePhotos;
+    for (std::size_t i = 0; i < Images().size(); ++i) {
+        if (Images()[i].name.rfind("photo", 0) != 0)
+            continue;
+        decodePhotos.emplace_back(Reported("decode", kZlib, i), Reported("decode", kBmpv, i));
+        encodePhotos.emplace_back(Reported("encode", kZlib, i), Reported("encode", kBmpv, i));
+    }
+    reporter.Print("bmpv.decode.photo.min", reporter.Minimum(decodePhotos));
+    reporter.Print("bmpv.encode.photo.min", reporter.Minimum(encodePhotos));
+    for (std::size_t i = 0; i < Images().size(); ++i) {
+        if (Images()[i].name != "flat artwork")
+            continue;
+        reporter.PrintRatio("bmpv.decode.flat", Reported("decode", kZlib, i), Reported("decode", kBmpv, i));
+        reporter.PrintRatio("bmpv.encode.flat", Reported("encode", kZlib, i), Reported("encode", kBmpv, i));
     }
 }
 
@@ -406,7 +422,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(Name("encode", c, i).c_str(), BM_Encode, c, i)->Unit(benchmark::kMillisecond)->UseRealTime();
             benchmark::RegisterBenchmark(Name("decode", c, i).c_str(), BM_Decode, c, i)->Unit(benchmark::kMillisecond)->UseRealTime();
         }
-    SummaryReporter reporter;
+    CodecReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
     benchmark::Shutdown();

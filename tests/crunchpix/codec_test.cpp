@@ -16,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "crunchpix/crunchpix.h"
@@ -394,6 +395,61 @@ TEST_F(CrunchpixTest, LongCodesUseTheSlowPathAndStillRoundTrip)
     const Loaded loaded = Load(Path("picture"));
     EXPECT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.block, bitmap);
+}
+
+// The stream, written bit by bit from the codes of the file's own tree: one
+// code per difference to the left (the first pixel of a row to 0), rows in
+// memory order, then the last partial byte, or a zero byte when the stream
+// did not end on a 4096-byte boundary.
+Bytes ExpectedBmpvStream(const Bytes& file, const Bytes& bitmap, int width, int height)
+{
+    const int nodes = file[12] | (file[13] << 8);
+    auto field = [&](int i, int k) {
+        return static_cast<std::int16_t>(file[14 + 4 * i + 2 * k] | (file[15 + 4 * i + 2 * k] << 8));
+    };
+    std::vector<std::string> code(256);
+    std::vector<std::string> path(static_cast<std::size_t>(nodes));
+    for (int i = nodes - 1; i >= 0; --i) {
+        if (field(i, 0) == -1) {
+            code[static_cast<std::uint8_t>(field(i, 1))] = path[i];
+            continue;
+        }
+        path[field(i, 0)] = path[i] + "0";
+        path[field(i, 1)] = path[i] + "1";
+    }
+    std::string bits;
+    const std::size_t stride = StrideOf(width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = bitmap.data() + 40 + stride * y;
+        for (int i = 0; i < 3 * width; ++i)
+            bits += code[static_cast<std::uint8_t>(i < 3 ? row[i] : row[i] - row[i - 3])];
+    }
+    Bytes out;
+    for (std::size_t i = 0; i + 8 <= bits.size(); i += 8)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    if (bits.size() % 8)
+        out.push_back(static_cast<std::uint8_t>(std::stoi((bits.substr(bits.size() / 8 * 8) + "0000000").substr(0, 8), nullptr, 2)));
+    else if (out.size() % 4096)
+        out.push_back(0);
+    return out;
+}
+
+TEST_F(CrunchpixTest, BmpvStreamIsTheTreesCodesBitByBit)
+{
+    const std::tuple<int, int, std::function<PixelFn()>> cases[] = {
+        {1, 1, [] { return Noise(1); }},     {37, 23, [] { return Noise(2); }},
+        {200, 50, [] { return PixelFn(Flat); }}, {513, 3, [] { return PixelFn(Gradient); }},
+        {300, 200, [] { return LongCodes(5); }}, {257, 257, [] { return Noise(3); }},
+        {1000, 40, [] { return PixelFn(Black); }},
+    };
+    for (const auto& [width, height, make] : cases) {
+        const Bytes bitmap = MakeBitmap(width, height, make());
+        const Bytes file = SaveAndRead(bitmap, 1);
+        ASSERT_GT(file.size(), 14u);
+        const int nodes = file[12] | (file[13] << 8);
+        const Bytes stream(file.begin() + 14 + 4 * nodes, file.end());
+        EXPECT_EQ(stream, ExpectedBmpvStream(file, bitmap, width, height)) << width << " x " << height;
+    }
 }
 
 TEST_F(CrunchpixTest, SaveReplacesAnExistingFileAndLeavesNoTemporary)
