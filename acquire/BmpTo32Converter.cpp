@@ -259,9 +259,12 @@ HGLOBAL CBmpTo32Converter::ConvertFile(const char* path)
     return result;
 }
 
-BOOL CBmpTo32Converter::StartWorker(Source source, CWnd* window, BOOL noWait)
+BOOL CBmpTo32Converter::StartWorker(bool prepared, Source source, BOOL noWait)
 {
-    m_window = window;
+    if (!prepared) {
+        m_done = true;
+        return FALSE;
+    }
     try {
         m_worker = std::thread([this, source]() mutable {
             m_result = Run(source);
@@ -283,11 +286,8 @@ BOOL CBmpTo32Converter::ConvertDibAsync(HGLOBAL dib, CWnd* window, BOOL noWait)
     Begin();
     m_window = window;
     Source source;
-    if (!PrepareDib(dib, source)) {
-        m_done = true;
-        return FALSE;
-    }
-    return StartWorker(source, window, noWait);
+    const bool prepared = PrepareDib(dib, source);
+    return StartWorker(prepared, source, noWait);
 }
 
 BOOL CBmpTo32Converter::ConvertFileAsync(const char* path, CWnd* window, BOOL noWait)
@@ -295,11 +295,8 @@ BOOL CBmpTo32Converter::ConvertFileAsync(const char* path, CWnd* window, BOOL no
     Begin();
     m_window = window;
     Source source;
-    if (!PrepareFile(path, source)) {
-        m_done = true;
-        return FALSE;
-    }
-    return StartWorker(source, window, noWait);
+    const bool prepared = PrepareFile(path, source);
+    return StartWorker(prepared, source, noWait);
 }
 
 BOOL CBmpTo32Converter::Wait()

@@ -84,7 +84,7 @@ private:
     bool PrepareFile(const char* path, Source& source);
     void Release(Source& source);
     HGLOBAL Run(Source& source);
-    BOOL StartWorker(Source source, CWnd* window, BOOL noWait);
+    BOOL StartWorker(bool prepared, Source source, BOOL noWait);
     void Fail(int code);
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
