@@ -26,7 +26,6 @@ public:
 private:
     void Release();
 
-    int m_lzHandle { -1 };                   // open while the file is read
     void* m_source { nullptr };              // the file behind its header
     const RGBQUAD* m_palette { nullptr };    // in the source, behind the info header
     BITMAPINFOHEADER* m_result { nullptr };
