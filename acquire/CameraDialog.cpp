@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -213,7 +214,9 @@ void CCameraDialog::CreateControls()
         EndDialog(IDCANCEL);
         return;
     }
-    // Pictures past the hundredth cannot be reached.
+    // The screen holds a hundred pictures: the newest ones, the last in the
+    // camera's order, which are the ones a user comes for.
+    m_firstPicture = std::max(0, m_count - kMaxPictures);
     m_count = std::min(m_count, kMaxPictures);
     if (!m_picture.Create("CamPic", WS_DISABLED, RECT { 1, 1, 80, 61 }, this, kPictureControlId)) {
         SetCursorShape(CursorShape::Arrow);
@@ -267,7 +270,7 @@ void CCameraDialog::LoadThumbnail(int index)
     if (entry.loaded)
         return;
     const std::string path = TemporaryPath();
-    m_picture.SetPictureNumber(static_cast<short>(index + 1));
+    m_picture.SetPictureNumber(static_cast<short>(m_firstPicture + index + 1));
     m_picture.SavePicture(1, path);
     ++m_thumbnailReads;
     if (BITMAPINFOHEADER* block = ReadCameraFile(path)) {
@@ -357,7 +360,7 @@ void CCameraDialog::TakePicture()
     SetCursorShape(CursorShape::Wait);
     auto* wait = new CWaitDialog(this, &CCameraDialog::TakePictureJob, this);
     m_waitDialog = wait;
-    m_pictureToTake = m_pageStart + m_selected + 1;
+    m_pictureToTake = m_firstPicture + m_pageStart + m_selected + 1;
     wait->DoModal();
     delete wait;
     m_waitDialog = nullptr;

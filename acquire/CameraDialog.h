@@ -79,7 +79,9 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Pictures listed (at most 100) and how many older ones come before them.
     int GetPictureCount() const { return m_count; }
+    int GetFirstPicture() const { return m_firstPicture; }
     int GetPageStart() const { return m_pageStart; }
     int GetSelectedCell() const { return m_selected; }
     bool IsCameraOpen() const { return m_cameraOpen != 0; }
@@ -108,7 +110,7 @@ private:
     static int TakePictureJob(CWnd* waitDialog, void* data);
     static std::string TemporaryPath();
 
-    int m_pictureToTake { 0 };        // 1-based number for the take job
+    int m_pictureToTake { 0 };        // 1-based camera number for the take job
     CCamPicture m_picture;            // id 1025, "CamPic"
     CWaitDialog* m_waitDialog { nullptr };
     PackedDib* m_takenPicture { nullptr };
@@ -116,6 +118,7 @@ private:
     int m_pageStart { 0 };
     BYTE m_cameraOpen { 0 };
     int m_count { 0 };
+    int m_firstPicture { 0 };         // camera pictures before the first one listed
     CCamDevice m_device;
     std::array<CCameraThumbnail, camera_layout::kCellCount> m_cells;
     std::array<CameraCacheEntry, kMaxPictures> m_cache {};

@@ -67,7 +67,9 @@ int CPictureImport::Classify(const BYTE header[kPictureHeaderBytes])
         return header[15] == 'B' && header[16] == 'M' ? PICTURE_KIND_PACKED_BMP : PICTURE_KIND_UNSUPPORTED;
     if (header[0] == 'B' && header[1] == 'M')
         return PICTURE_KIND_BMP;
-    if (header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF && header[3] == 0xE0)
+    // Start of image and a marker, whichever follows: JFIF, Exif (as cameras
+    // and phones write) or a table straight away.
+    if (header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF)
         return PICTURE_KIND_JPEG;
     return PICTURE_KIND_UNSUPPORTED;
 }

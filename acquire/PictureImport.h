@@ -14,7 +14,7 @@
 // File kinds of CPictureImport::Classify.
 constexpr int PICTURE_KIND_BMP = 0;
 constexpr int PICTURE_KIND_PACKED_BMP = 1;  // a BMP in the LZ expansion format (SZDD)
-constexpr int PICTURE_KIND_JPEG = 2;        // start of image directly followed by the JFIF marker
+constexpr int PICTURE_KIND_JPEG = 2;        // start of image directly followed by any marker
 constexpr int PICTURE_KIND_UNSUPPORTED = 3;
 
 constexpr int kPictureHeaderBytes = 32;

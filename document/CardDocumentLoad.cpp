@@ -163,7 +163,7 @@ CGvText* MakePlainTextFromRecord(const TextRecord& record, int width, int height
     style.shadowColour = record.secondColour;
     style.bold = record.bold;
     style.italic = record.italic;
-    style.shadow = record.edge != 0 ? 1 : 0;
+    style.shadow = record.shadow;
     style.fit = 1;
     style.boxWidth = width;
     style.boxHeight = height;

@@ -100,6 +100,7 @@ void DecodeTextRecord(const BYTE* bytes, TextRecord* record)
     const std::int32_t edge = GetLe32(bytes + 1092);
     const std::int32_t shape = GetLe32(bytes + 1096);
     record->edge = edge >= 0 && edge <= kMaxEdgeEffect ? edge : 0;
+    record->shadow = edge != 0 ? 1 : 0;
     record->shape = shape >= 0 && shape <= kMaxShapeEffect ? shape : 0;
 }
 

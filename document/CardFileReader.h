@@ -56,6 +56,7 @@ struct TextRecord {
     BYTE bold { 0 };                        // 0 or 1
     BYTE italic { 0 };
     std::int32_t edge { 0 };                // effect text 0..3; plain text: shadow when non-zero
+    BYTE shadow { 0 };                      // plain text: 1 when the stored switch is non-zero
     std::int32_t shape { 0 };               // effect text 0..8
 
     bool IsPresent() const { return present == 1; }
@@ -68,7 +69,8 @@ void PutLe32(BYTE* bytes, std::int32_t value);
 // Decoding checks what the loaders rely on: strings are terminated inside
 // their fields (cut at a whole character of the record's character set),
 // charsets outside 0..255 become 0, edge and shape outside their ranges 0,
-// bold and italic 0 or 1. Encoding writes zeros in every unread byte.
+// bold and italic 0 or 1. A plain text's shadow switch is read before that
+// clamp: any non-zero value is on. Encoding writes zeros in every unread byte.
 PictureRecord DecodePictureRecord(const BYTE* bytes);
 void EncodePictureRecord(const PictureRecord& record, BYTE* bytes);
 void DecodeTextRecord(const BYTE* bytes, TextRecord* record);

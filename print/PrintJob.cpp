@@ -46,7 +46,7 @@ CGvText* MakePlainText(const TextRecord& record)
     style.shadowColour = record.secondColour;
     style.bold = record.bold;
     style.italic = record.italic;
-    style.shadow = record.edge != 0 ? 1 : 0;
+    style.shadow = record.shadow;
     style.boxWidth = record.width;
     style.boxHeight = record.height;
     style.fit = 1;

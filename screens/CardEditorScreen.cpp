@@ -3,9 +3,14 @@
 // with the card as it was (the user has been told why). After a successful
 // save the editor follows the file it wrote: the card counts as a saved card
 // from then on (a second save can replace that file rather than add another),
-// and the settings name that file, so starting over reloads what was saved
-// and never a file that a replacing save deleted.
+// and the settings name that file, so a later start over reloads what was
+// saved and never a file that a replacing save deleted. A save made by the
+// start over itself is kept, and the card still starts over from where it
+// came from: its template, or its own file as it was (after a replacing save
+// that file is gone, and the new one is the card's own).
 #include "screens/CardEditorScreen.h"
+
+#include <string>
 
 #include "app/CardApp.h"
 #include "app/CardPaths.h"
@@ -328,6 +333,13 @@ void CCardEditorScreen::StartOver()
     const int answer = ShowMessage(this, kQuestionStartOver);
     if (answer == kAnswerStay)
         return;
+    // A save makes the editor the card of the file it wrote; starting over
+    // still returns to what this card came from: a new card to its template, a
+    // saved card to its own file as it was before this save.
+    const bool fromTemplate = m_fromTemplate;
+    const std::string savedPath = Settings().GetSavedCardPath();
+    const int savedOrientation = Settings().GetSavedCardOrientation();
+    bool restoreSource = true;
     if (answer == kAnswerSave) {
         if (m_fromTemplate) {
             if (SaveAsNew() != CARD_OK)
@@ -338,14 +350,20 @@ void CCardEditorScreen::StartOver()
                 if (SaveAsNew() != CARD_OK)
                     return;
             } else if (how == kAnswerSave) {
-                // Replacing writes a new file and deletes the old one; the
-                // reload below reads the new file.
+                // Replacing writes a new file and deletes the old one: the
+                // card's own file is now the new one, and the reload reads it.
                 if (SaveReplacing() != CARD_OK)
                     return;
+                restoreSource = false;
             } else {
                 return;
             }
         }
+    }
+    if (restoreSource) {
+        m_fromTemplate = fromTemplate;
+        Settings().SetSavedCardPath(savedPath.c_str());
+        Settings().SetSavedCardOrientation(savedOrientation);
     }
     SetAllInput(false);
     // The pages hold on to the card's objects: they go before the card does.

@@ -79,7 +79,7 @@ void CImageSourceDialog::Acquire()
 {
     m_inbox.Free();
     const int result = RunAcquisitionDialog(m_source, this);
-    if (result == IDOK && CheckPictureSize(m_inbox.Picture()))
+    if (result == IDOK && CheckAcquiredPicture(m_inbox))
         Accept();
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kErrorPictureUnreadable = 10;  // "The picture cannot be read."
+
 std::array<AcquisitionDialogRunner, kSourceCount>& Runners()
 {
     static std::array<AcquisitionDialogRunner, kSourceCount> runners;
@@ -62,13 +64,30 @@ void SetPictureFileHookForTesting(std::function<std::string()> hook)
     FileHook() = std::move(hook);
 }
 
+QString PictureFileFilter()
+{
+    // The file dialog matches names case-sensitively, while cameras write
+    // upper-case names: every letter is spelt as a choice of both cases.
+    static const char* const kExtensions[] = { "bmp", "dib", "bm_", "jpg", "jpeg", "jpe", "jfif" };
+    QString patterns;
+    for (const char* extension : kExtensions) {
+        if (!patterns.isEmpty())
+            patterns += QLatin1Char(' ');
+        patterns += QStringLiteral("*.");
+        for (const char* c = extension; *c; ++c) {
+            const QChar letter = QLatin1Char(*c);
+            patterns += letter.isLetter() ? QStringLiteral("[%1%2]").arg(letter, letter.toUpper()) : QString(letter);
+        }
+    }
+    return QStringLiteral("Image Files (%1)").arg(patterns);
+}
+
 std::string ChoosePictureFile(CWnd* owner)
 {
     if (FileHook())
         return FileHook()();
     QWidget* parent = owner ? owner->GetSafeWidget() : nullptr;
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Image Files (*.bmp *.jpg)"));
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), PictureFileFilter());
     return path.isEmpty() ? std::string() : path.toLocal8Bit().toStdString();
 }
 
@@ -120,6 +139,15 @@ bool CheckPictureSize(const CDibImage& picture)
         return false;
     }
     return true;
+}
+
+bool CheckAcquiredPicture(const CPictureInbox& inbox)
+{
+    if (!inbox.HasPicture()) {
+        ShowError(nullptr, kErrorPictureUnreadable);
+        return false;
+    }
+    return CheckPictureSize(inbox.Picture());
 }
 
 bool CreateUnavailableButton(CPictureButton& button, CWnd* owner, const ButtonSpec& buttonRow, const PackedDib* picture)

@@ -5,6 +5,7 @@
 // deliver, and the size limits of the settings.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <span>
 #include <string>
@@ -35,6 +36,8 @@ int RunAcquisitionDialog(int source, CWnd* owner);
 // The open-file dialog for pictures (BMP and JPEG); the chosen path, or an
 // empty string when the user cancelled.
 std::string ChoosePictureFile(CWnd* owner);
+// Its filter: every extension of the files the import reads, in any case.
+QString PictureFileFilter();
 // Tests: the hook answers instead of the dialog; an empty hook restores it.
 void SetPictureFileHookForTesting(std::function<std::string()> hook);
 
@@ -61,6 +64,10 @@ private:
 // error 14, wider or higher than the maximum error 13 (equal values pass).
 // False without a picture, with nothing shown: there is nothing to hand on.
 bool CheckPictureSize(const CDibImage& picture);
+// What an acquisition dialog that ended with IDOK left in the inbox: a
+// picture that did not arrive (it could not be taken or read) shows error 10;
+// one that did is checked against the limits.
+bool CheckAcquiredPicture(const CPictureInbox& inbox);
 
 // A button of a table that cannot be used on this system: its normal frame
 // greyed becomes a disabled frame, it is drawn with it and takes no input.

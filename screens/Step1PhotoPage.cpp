@@ -112,7 +112,7 @@ void CPhotoStepPage::FromFile()
 void CPhotoStepPage::Acquire()
 {
     m_inbox.Free();
-    if (RunAcquisitionDialog(m_source, this) == IDOK)
+    if (RunAcquisitionDialog(m_source, this) == IDOK && CheckAcquiredPicture(m_inbox))
         PutOnCard();
     PostTitle();
 }

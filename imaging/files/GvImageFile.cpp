@@ -2,7 +2,9 @@
 // compressed bitmaps. The library's own formats are in GvImageFileRunL.cpp.
 #include "imaging/files/GvImageFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "crunchpix/crunchpix.h"
 #include "imaging/GvDib24.h"
@@ -19,6 +21,107 @@ void WriteU16(BYTE* p, unsigned v)
 {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
+}
+
+// Reads a stream forwards in large chunks; the marker walk below asks for one
+// byte at a time and skips segments and entropy-coded data in bulk.
+class ChunkReader {
+public:
+    explicit ChunkReader(std::FILE* file)
+        : m_file(file)
+    {
+    }
+    // The next byte, or -1 at the end of the file.
+    int Next()
+    {
+        if (m_at == m_end && !Refill())
+            return -1;
+        return m_buffer[m_at++];
+    }
+    bool Skip(std::size_t bytes)
+    {
+        while (bytes > 0) {
+            if (m_at == m_end && !Refill())
+                return false;
+            const std::size_t step = std::min(bytes, m_end - m_at);
+            m_at += step;
+            bytes -= step;
+        }
+        return true;
+    }
+    // Moves to the next 0xFF byte and consumes it; false at the end.
+    bool SkipPastFF()
+    {
+        for (;;) {
+            if (m_at == m_end && !Refill())
+                return false;
+            const void* hit = std::memchr(m_buffer + m_at, 0xFF, m_end - m_at);
+            if (hit) {
+                m_at = static_cast<std::size_t>(static_cast<const BYTE*>(hit) - m_buffer) + 1;
+                return true;
+            }
+            m_at = m_end;
+        }
+    }
+
+private:
+    bool Refill()
+    {
+        m_at = 0;
+        m_end = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        return m_end > 0;
+    }
+    std::FILE* m_file;
+    BYTE m_buffer[64 * 1024];
+    std::size_t m_at { 0 };
+    std::size_t m_end { 0 };
+};
+
+// True when the stream, read from its start of image, reaches its own
+// end-of-image marker. Segments are skipped by their lengths, so a thumbnail
+// inside an Exif segment (which has markers of its own) is stepped over; in
+// entropy-coded data only a 0xFF followed by neither a stuffed zero nor a
+// restart marker is a marker. Whatever follows the end of image is not read.
+bool ReachesEndOfImage(std::FILE* file)
+{
+    auto reader = std::make_unique<ChunkReader>(file);
+    if (reader->Next() != 0xFF || reader->Next() != 0xD8)
+        return false;
+    int marker = -1;  // a marker found while scanning entropy-coded data
+    for (;;) {
+        if (marker < 0) {
+            if (reader->Next() != 0xFF)
+                return false;
+            do
+                marker = reader->Next();
+            while (marker == 0xFF);  // fill bytes
+            if (marker < 0)
+                return false;
+        }
+        const int current = marker;
+        marker = -1;
+        if (current == 0xD9)
+            return true;
+        if ((current >= 0xD0 && current <= 0xD7) || current == 0x01)
+            continue;  // markers without a segment
+        const int high = reader->Next(), low = reader->Next();
+        if (high < 0 || low < 0 || (high << 8 | low) < 2 || !reader->Skip(static_cast<std::size_t>((high << 8 | low) - 2)))
+            return false;
+        if (current != 0xDA)
+            continue;
+        // Entropy-coded data of the scan up to the next real marker.
+        while (marker < 0) {
+            if (!reader->SkipPastFF())
+                return false;
+            int next = reader->Next();
+            while (next == 0xFF)
+                next = reader->Next();
+            if (next < 0)
+                return false;
+            if (next != 0x00 && (next < 0xD0 || next > 0xD7))
+                marker = next;
+        }
+    }
 }
 
 // Closes the LZ handle on every path.
@@ -108,8 +211,13 @@ PackedDib* CGvImageFile::LoadJpeg(const char* path)
         if (!file.IsOpen() || size < 4 || !file.Read(first, 2) || std::fseek(file.Get(), -2, SEEK_END) != 0
             || !file.Read(last, 2))
             return nullptr;
-        // A file with bytes after its end-of-image marker is refused.
-        if (first[0] != 0xFF || first[1] != 0xD8 || last[0] != 0xFF || last[1] != 0xD9)
+        if (first[0] != 0xFF || first[1] != 0xD8)
+            return nullptr;
+        // Many cameras and phones append bytes after the end-of-image marker,
+        // which the decoder never reads; a stream that stops before its end
+        // of image is still refused.
+        if ((last[0] != 0xFF || last[1] != 0xD9)
+            && (std::fseek(file.Get(), 0, SEEK_SET) != 0 || !ReachesEndOfImage(file.Get())))
             return nullptr;
     }
     BITMAPINFOHEADER* picture = m_jpegReader.Load(path, nullptr);

@@ -30,7 +30,7 @@ public:
 
     // The readers of the load dispatch.
     PackedDib* LoadBmp(const char* path);             // through the LZ expansion layer
-    PackedDib* LoadJpeg(const char* path);            // FF D8 ... FF D9
+    PackedDib* LoadJpeg(const char* path);            // FF D8 ... FF D9, read no further
     PackedDib* LoadCompressedBmp(const char* path);   // "BMPV" or "BMPR"
     PackedDib* LoadRunL(const char* path);
     PackedDib* LoadJpgMask(const char* path);         // a 32-bit picture

@@ -121,15 +121,17 @@ TEST_F(CameraScreen, PagesStartAtTheLastPictureAndWrapBothWays)
 TEST_F(CameraScreen, LastPageAndSelectionByCount)
 {
     struct Case {
-        int count, shown, pageStart, selected;
+        int count, shown, first, pageStart, selected;
     };
-    for (const Case& c : { Case { 20, 20, 10, 9 }, Case { 1, 1, 0, 0 }, Case { 150, 100, 90, 9 } }) {
+    for (const Case& c : { Case { 20, 20, 0, 10, 9 }, Case { 1, 1, 0, 0, 0 }, Case { 100, 100, 0, 90, 9 },
+                           Case { 150, 100, 50, 90, 9 } }) {
         QDir(QString::fromStdString(card)).removeRecursively();
         QDir().mkpath(QString::fromStdString(card));
         AddPictures(c.count, 16, 12);
         Run({ [&](CDialog* dialog) {
             CCameraDialog& d = Shown(dialog);
             EXPECT_EQ(d.GetPictureCount(), c.shown) << c.count;
+            EXPECT_EQ(d.GetFirstPicture(), c.first) << c.count;
             EXPECT_EQ(d.GetPageStart(), c.pageStart) << c.count;
             EXPECT_EQ(d.GetSelectedCell(), c.selected) << c.count;
             Press(dialog, 1284);
@@ -178,6 +180,47 @@ TEST_F(CameraScreen, ClicksSelectOnlyFilledCellsAndADoubleClickTakes)
     EXPECT_NEAR(bottomLeft[0], 90, 6);
     // The camera's file is not left in the temporary folder.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(GetTempFolder() + "$J6JPEG$.JPG")));
+}
+
+// With more pictures than the screen holds, the newest hundred are listed:
+// the last cell of the last page is the camera's last picture.
+TEST_F(CameraScreen, TheNewestHundredPicturesAreListed)
+{
+    AddPictures(150, 16, 12);
+    const int result = Run({ [&](CDialog* dialog) {
+                                CCameraDialog& d = Shown(dialog);
+                                ASSERT_EQ(d.GetSelectedCell(), 9);
+                                Press(dialog, 1283);
+                            },
+                             [](CDialog*) {} });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(owner->deliveries.size(), 1u);
+    ASSERT_FALSE(owner->deliveries[0].null);
+    // Picture 150's red is 300 mod 256 = 44; picture 100's would be 200.
+    EXPECT_NEAR(owner->deliveries[0].bytes[40 + 2], 44, 8);
+}
+
+// A photo laid out as cameras and phones write it: its thumbnail is shown and
+// the whole photo is taken at full size.
+TEST_F(CameraScreen, ACameraStylePhotoIsShownAndTaken)
+{
+    ASSERT_TRUE(jpeg_fixture::Write(card + "IMG_0001.JPG", jpeg_fixture::CameraStyle(200, 40, 20)));
+    const int result = Run({ [&](CDialog* dialog) {
+                                CCameraDialog& d = Shown(dialog);
+                                EXPECT_NE(d.GetCell(0).GetEntryPicture(), nullptr);
+                                Press(dialog, 1283);
+                            },
+                             [](CDialog*) {} });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(owner->deliveries.size(), 1u);
+    const BITMAPINFOHEADER* h = HeaderOf(owner->deliveries[0]);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biWidth, 4032);
+    EXPECT_EQ(h->biHeight, 3024);
+    const std::uint8_t* bottomLeft = owner->deliveries[0].bytes.data() + 40;
+    EXPECT_NEAR(bottomLeft[2], 200, 6);
+    EXPECT_NEAR(bottomLeft[1], 40, 6);
+    EXPECT_NEAR(bottomLeft[0], 20, 6);
 }
 
 TEST_F(CameraScreen, DatesAreShownFromTheCameraTime)

@@ -133,6 +133,26 @@ TEST_F(DirectoryCamera, ThumbnailIsASmallJpegOfThePicture)
     }
 }
 
+// A photo as a camera writes it: the full picture comes out byte for byte,
+// trailing bytes and all, and its thumbnail is a small JPEG.
+TEST_F(DirectoryCamera, ACameraStylePhotoIsWrittenWholeWithAThumbnail)
+{
+    const std::vector<unsigned char> photo = jpeg_fixture::CameraStyle(200, 40, 20);
+    ASSERT_TRUE(jpeg_fixture::Write(root + "/card/DCIM/100TEST/IMG_0001.JPG", photo));
+    camera::DeviceControl device;
+    ASSERT_EQ(device.Open(0, 0), 0);
+    ASSERT_EQ(device.GetPictureCount(), 1);
+    camera::PictureControl picture;
+    picture.SetPictureNumber(1);
+    ASSERT_EQ(picture.SavePicture(0, out + "/full.jpg"), 0);
+    EXPECT_EQ(jpeg_fixture::Read(out + "/full.jpg"), photo);
+    ASSERT_EQ(picture.SavePicture(1, out + "/thumb.jpg"), 0);
+    const auto [width, height] = jpeg_fixture::SizeOf(jpeg_fixture::Read(out + "/thumb.jpg"));
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 504);
+    EXPECT_EQ(width * 3, height * 4);
+}
+
 TEST_F(DirectoryCamera, AFailedSaveLeavesNoFileBehind)
 {
     jpeg_fixture::Write(root + "/card/DCIM/100TEST/BROKEN.JPG", { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3 });

@@ -41,7 +41,7 @@ struct EnumCase {
     std::int32_t edge, shape, charset;
     BYTE bold;
     std::int32_t wantEdge, wantShape, wantCharset;
-    BYTE wantBold;
+    BYTE wantBold, wantShadow;
 };
 
 class RecordEnums : public ::testing::TestWithParam<EnumCase> { };
@@ -60,13 +60,15 @@ TEST_P(RecordEnums, OutOfRangeValuesBecomeZero)
     EXPECT_EQ(record.shape, c.wantShape);
     EXPECT_EQ(record.charset, c.wantCharset);
     EXPECT_EQ(record.bold, c.wantBold);
+    EXPECT_EQ(record.shadow, c.wantShadow);  // a plain text's switch: non-zero is on
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordEnums,
-                         ::testing::Values(EnumCase { 3, 8, 128, 1, 3, 8, 128, 1 },
-                                           EnumCase { 4, 9, 256, 7, 0, 0, 0, 1 },
-                                           EnumCase { -1, -1, -1, 0, 0, 0, 0, 0 },
-                                           EnumCase { INT32_MIN, INT32_MAX, 255, 0, 0, 0, 255, 0 }));
+                         ::testing::Values(EnumCase { 3, 8, 128, 1, 3, 8, 128, 1, 1 },
+                                           EnumCase { 4, 9, 256, 7, 0, 0, 0, 1, 1 },
+                                           EnumCase { -1, -1, -1, 0, 0, 0, 0, 0, 1 },
+                                           EnumCase { 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                           EnumCase { INT32_MIN, INT32_MAX, 255, 0, 0, 0, 255, 0, 1 }));
 
 TEST(CardRecords, RecordsSurviveEncodingAndDecoding)
 {

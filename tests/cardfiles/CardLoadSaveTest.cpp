@@ -602,4 +602,20 @@ TEST_F(CardFiles, TemplateWithoutPicturesLoadsTextsOnly)
     EXPECT_EQ(Row(doc, 12).x, 11);
 }
 
+TEST_F(CardFiles, PlainTextShadowIsOnForAnyNonZeroSwitch)
+{
+    // Values an effect text could not hold still switch a plain text's shadow on.
+    const std::int32_t switches[] = { 77, -1, 0, 1 };
+    CTemWriter writer(0);
+    for (int i = 0; i < 4; ++i)
+        writer.SetText(1, 2 + i, "shade", 10, 10 + 30 * i, 120, 24)->edge = switches[i];
+    ASSERT_TRUE(writer.Write(templates + "shadow.Tem"));
+    ASSERT_EQ(doc.LoadTemplate("shadow.Tem", 1, nullptr), CARD_LOADED);
+    for (int i = 0; i < 4; ++i) {
+        BYTE shadow = 9;
+        ASSERT_TRUE(doc.GetPlainTextShadow(CARD_ROW_TEXT1 + i, &shadow)) << switches[i];
+        EXPECT_EQ(shadow, switches[i] != 0 ? 1 : 0) << switches[i];
+    }
+}
+
 }  // namespace

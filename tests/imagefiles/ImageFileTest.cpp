@@ -315,8 +315,8 @@ TEST_F(ImageFiles, DamagedFilesAreRefused)
         { "bmp huge palette", Patched(bmp, 14 + 32, { 0xFF, 0xFF, 0, 0 }) },
         { "bmp core header", Patched(bmp, 14, { 12, 0, 0, 0 }) },
         { "szdd of a damaged bmp", testing_szdd::Encode(Cut(bmp, bmp.size() - 3)) },
-        { "jpeg byte after end", Patched(jpeg, jpeg.size(), { 0 }) },
         { "jpeg cut", Cut(jpeg, jpeg.size() / 2) },
+        { "jpeg cut, then bytes", Patched(Cut(jpeg, jpeg.size() / 2), jpeg.size() / 2, { 0, 1, 2, 3 }) },
         { "jpeg 3 bytes", { 0xFF, 0xD8, 0xD9 } },
         { "runl stream cut", Cut(runl, runl.size() - 5) },
         { "runl header only", Cut(runl, 56) },
@@ -340,6 +340,10 @@ TEST_F(ImageFiles, DamagedFilesAreRefused)
         WriteBytes(path, c.bytes);
         EXPECT_FALSE(Block(file.Load(path.c_str()))) << c.name;
     }
+    // Bytes after the end-of-image marker are never read: the picture loads.
+    std::string trailing = TempPath("trailing");
+    WriteBytes(trailing, Patched(jpeg, jpeg.size(), { 0 }));
+    EXPECT_TRUE(Block(file.Load(trailing.c_str())));
 }
 
 TEST_F(ImageFiles, FailedSavesReturnFalseAndLeaveNoFile)

@@ -22,10 +22,16 @@ struct BmpSpec {
     int bits { 24 };
     int width { 5 };
     int height { 3 };
-    DWORD compression { BI_RGB };  // BI_RGB, BI_BITFIELDS (16, 32) or BI_RLE8
+    DWORD compression { BI_RGB };  // BI_RGB, BI_BITFIELDS (16, 32), BI_RLE8 or BI_RLE4
     bool topDown { false };
     int colours { 8 };             // pattern colours (at most 2 for 1 bit)
+    int paletteEntries { 0 };      // colours used; 0 for the whole palette of the depth
 };
+
+inline int PaletteSize(const BmpSpec& s)
+{
+    return s.bits > 8 ? 0 : s.paletteEntries > 0 ? s.paletteEntries : 1 << s.bits;
+}
 
 inline void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 {
@@ -47,14 +53,14 @@ inline void Append32(std::vector<std::uint8_t>& out, std::uint32_t v)
 inline std::vector<std::uint8_t> EncodeBlock(const BmpSpec& s)
 {
     std::vector<std::uint8_t> out(40, 0);
-    const bool palette = s.bits <= 8;
-    const int paletteSize = palette ? (1 << s.bits) : 0;
+    const int paletteSize = PaletteSize(s);
     Put32(out, 0, 40);
     Put32(out, 4, static_cast<std::uint32_t>(s.width));
     Put32(out, 8, static_cast<std::uint32_t>(s.topDown ? -s.height : s.height));
     Put16(out, 12, 1);
     Put16(out, 14, static_cast<std::uint32_t>(s.bits));
     Put32(out, 16, s.compression);
+    Put32(out, 32, static_cast<std::uint32_t>(s.paletteEntries));
     if (s.compression == BI_BITFIELDS) {
         if (s.bits == 16) {
             Append32(out, 0xF800), Append32(out, 0x07E0), Append32(out, 0x001F);
@@ -65,13 +71,14 @@ inline std::vector<std::uint8_t> EncodeBlock(const BmpSpec& s)
     for (int i = 0; i < paletteSize; ++i)
         Append32(out, i < 8 ? kColours[i] : 0);
     const std::size_t pixelStart = out.size();
-    if (s.compression == BI_RLE8) {
+    if (s.compression == BI_RLE8 || s.compression == BI_RLE4) {
         // Each row as literal-free encoded runs of one pixel, then end of row.
         for (int row = 0; row < s.height; ++row) {
             const int y = s.height - 1 - row;  // bottom-up
             for (int x = 0; x < s.width; ++x) {
+                const int index = PatternIndex(x, y, s.colours);
                 out.push_back(1);
-                out.push_back(static_cast<std::uint8_t>(PatternIndex(x, y, s.colours)));
+                out.push_back(static_cast<std::uint8_t>(s.compression == BI_RLE4 ? index << 4 : index));
             }
             out.push_back(0);
             out.push_back(row + 1 == s.height ? 1 : 0);
@@ -112,7 +119,7 @@ inline std::vector<std::uint8_t> EncodeBlock(const BmpSpec& s)
 inline std::vector<std::uint8_t> EncodeBmp(const BmpSpec& s)
 {
     const std::vector<std::uint8_t> block = EncodeBlock(s);
-    const int paletteSize = s.bits <= 8 ? (1 << s.bits) : 0;
+    const int paletteSize = PaletteSize(s);
     const std::size_t offset = 14 + 40 + (s.compression == BI_BITFIELDS ? 12 : 0) + 4 * paletteSize;
     std::vector<std::uint8_t> out(14 + block.size(), 0);
     out[0] = 'B';

@@ -1,6 +1,7 @@
 // Picture import: files recognised by their first bytes, every BMP depth and
 // a packed BMP turned into 24-bit pictures with the right pixels, JPEG files
-// with true and lying headers, and blocks handed over by a device checked
+// of every marker layout, with true and lying headers, camera photos with bytes
+// after their end, and blocks handed over by a device checked
 // against their real length before anything is copied.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "imaging/GvDib24.h"
 #include "imaging/GvLibBase.h"
 #include "imaging/files/GvImageFile.h"
+#include "tests/camera/JpegFixture.h"
 #include "tests/imagefiles/SzddEncoder.h"
 #include "tests/import/BmpFixtures.h"
 
@@ -92,7 +94,9 @@ TEST(PictureClassify, FirstBytesDecide)
         { "packed bitmap", packed, PICTURE_KIND_PACKED_BMP },
         { "packed text", packedText, PICTURE_KIND_UNSUPPORTED },
         { "jfif", Header({ 0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F' }), PICTURE_KIND_JPEG },
-        { "exif", Header({ 0xFF, 0xD8, 0xFF, 0xE1 }), PICTURE_KIND_UNSUPPORTED },
+        { "exif", Header({ 0xFF, 0xD8, 0xFF, 0xE1 }), PICTURE_KIND_JPEG },
+        { "tables first", Header({ 0xFF, 0xD8, 0xFF, 0xDB }), PICTURE_KIND_JPEG },
+        { "start of image alone", Header({ 0xFF, 0xD8, 0x00, 0xE0 }), PICTURE_KIND_UNSUPPORTED },
         { "png", Header({ 0x89, 'P', 'N', 'G' }), PICTURE_KIND_UNSUPPORTED },
         { "empty", Header({}), PICTURE_KIND_UNSUPPORTED },
     };
@@ -195,15 +199,9 @@ TEST_F(PictureImportTest, JfifJpegIsDecodedWhateverItsName)
     }
 }
 
-TEST_F(PictureImportTest, JpegsThatAreNotJfifOrLieAreRefused)
+TEST_F(PictureImportTest, JpegsThatLieAreRefused)
 {
     const std::vector<std::uint8_t> good = ReadFile(WriteJpeg("good.jpg"));
-    std::vector<std::uint8_t> exif = good;
-    exif[3] = 0xE1;
-    CPictureImport import;
-    EXPECT_EQ(import.Load(Write("exif.jpg", exif).c_str()), nullptr);
-    EXPECT_EQ(import.GetKind(), PICTURE_KIND_UNSUPPORTED);
-
     // The frame header claims 30000 x 30000 pixels that the data does not hold,
     // or the data stops in the middle: no picture, no crash.
     std::vector<std::uint8_t> liar = good;
@@ -225,6 +223,49 @@ TEST_F(PictureImportTest, JpegsThatAreNotJfifOrLieAreRefused)
             EXPECT_EQ(dib->biBitCount, 24) << name;
             std::free(dib);
         }
+    }
+}
+
+// A photo as cameras and phones write it (Exif with its thumbnail, 4032 x
+// 3024, restart markers, bytes after the end of image) is read up to its end
+// of image; a file whose stream stops before its end is still refused.
+TEST_F(PictureImportTest, CameraPhotosAreReadUpToTheirEndOfImage)
+{
+    const std::vector<std::uint8_t> photo = jpeg_fixture::CameraStyle(200, 40, 20);
+    ASSERT_EQ(photo[3], 0xE1);
+    ASSERT_FALSE(photo[photo.size() - 2] == 0xFF && photo[photo.size() - 1] == 0xD9);
+    std::size_t end = photo.size();
+    while (end >= 2 && !(photo[end - 2] == 0xFF && photo[end - 1] == 0xD9))
+        --end;
+    const std::vector<std::uint8_t> plain(photo.begin(), photo.begin() + static_cast<long>(end));
+    std::vector<std::uint8_t> cut(photo.begin(), photo.begin() + static_cast<long>(photo.size() * 2 / 3));
+    const std::string trailer = "appended after a cut stream";
+    cut.insert(cut.end(), trailer.begin(), trailer.end());
+    std::vector<std::uint8_t> thumbnailOnly(photo.begin(), photo.begin() + 300);  // stops inside the thumbnail
+
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        bool read;
+    };
+    for (const Case& c : { Case { "IMG_0001.JPG", photo, true }, Case { "plain.jpeg", plain, true },
+                           Case { "cut.jpg", cut, false }, Case { "thumb.jpg", thumbnailOnly, false } }) {
+        CPictureImport import;
+        PackedDib* dib = import.Load(Write(c.name, c.bytes).c_str());
+        EXPECT_EQ(import.GetKind(), PICTURE_KIND_JPEG) << c.name;
+        EXPECT_EQ(dib != nullptr, c.read) << c.name;
+        if (dib) {
+            EXPECT_EQ(dib->biWidth, 4032);
+            EXPECT_EQ(dib->biHeight, 3024);
+            EXPECT_EQ(dib->biBitCount, 24);
+            // The white quarter is the top left: the photo was not turned.
+            EXPECT_EQ(Pixel24(dib, 10, 10) & 0xF0F0F0, 0xF0F0F0u);
+            const std::uint32_t body = Pixel24(dib, 3000, 2000);
+            EXPECT_NEAR(static_cast<int>(body >> 16 & 0xFF), 200, 6);
+            EXPECT_NEAR(static_cast<int>(body >> 8 & 0xFF), 40, 6);
+            EXPECT_NEAR(static_cast<int>(body & 0xFF), 20, 6);
+        }
+        std::free(dib);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/Messages.h"
 #include "app/layouts/PictureArt.h"
 #include "imaging/GvLayerCanvas.h"
@@ -369,6 +371,66 @@ TEST_F(CardEditorTest, AfterItsFirstSaveANewCardIsSavedOverItsOwnFile)
     EXPECT_FALSE(editor->GetDocument().IsModified());
     EXPECT_EQ(editor->GetCurrentStep(), 0);
     EXPECT_NE(editor->GetPage(0), nullptr);
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starting over with each answer: a save made first is kept, and the card
+// starts over from its template or from its own file as it was.
+TEST_F(CardEditorTest, StartingOverReturnsToWhereTheCardCameFrom)
+{
+    struct Case {
+        bool saved;
+        std::vector<int> answers;
+        std::vector<std::string> boxes;
+        int files;
+    };
+    const Case cases[] = {
+        { false, { 3, 0 }, { "question 19", "question 2" }, 1 },
+        { false, { 5 }, { "question 19" }, 0 },
+        { false, { 1 }, { "question 19" }, 0 },
+        { true, { 3, 4, 0 }, { "question 19", "question 16", "question 2" }, 2 },
+        { true, { 3, 1 }, { "question 19", "question 16" }, 1 },
+        { true, { 5 }, { "question 19" }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.saved ? "saved card" : "new card") << ", answers " << c.answers[0]
+                                        << (c.answers.size() > 1 ? " " + std::to_string(c.answers[1]) : ""));
+        folder = World::Get().FreshSaveFolder("restart");
+        const std::string original = c.saved ? OpenSavedCard() : (Open(), std::string());
+        const std::string before = c.saved ? Bytes(original) : std::string();
+        Modify("Edited before the restart");
+        std::vector<ModalAnswers::Step> steps;
+        for (int a : c.answers)
+            steps.push_back(ModalAnswers::Answer(a));
+        ModalAnswers modals(std::move(steps));
+        Press(kStartOver);
+        EXPECT_EQ(modals.seen, c.boxes);
+        EXPECT_EQ(CountCardFiles(folder), c.files);
+        const bool cancelled = c.answers.back() == 1;
+        EXPECT_EQ(EffectText(), cancelled ? "Edited before the restart" : "Happy Birthday!");
+        EXPECT_EQ(editor->GetDocument().IsModified() != 0, cancelled);
+        EXPECT_EQ(editor->IsFromTemplate(), !c.saved);
+        if (c.saved) {
+            EXPECT_EQ(World::Get().Settings().GetSavedCardPath(), original);
+            EXPECT_EQ(Bytes(original), before);  // its own file as it was
+        }
+        // The file written first holds the edits.
+        if (c.answers[0] == 3 && !cancelled) {
+            std::string written;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().string() != original && (e.path().extension() == ".DAT" || e.path().extension() == ".dat"))
+                    written = e.path().string();
+            ASSERT_FALSE(written.empty());
+            World::Get().Settings().SetSavedCardPath(written.c_str());
+            Open(0);
+            EXPECT_EQ(EffectText(), "Edited before the restart");
+        }
+    }
 }
 
 TEST_F(CardEditorTest, StartingOverAfterAReplacingSaveReloadsTheNewFile)

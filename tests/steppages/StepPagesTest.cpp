@@ -8,14 +8,17 @@
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 
+#include "acquire/CameraDialog.h"
 #include "acquire/PictureImport.h"
 #include "app/Messages.h"
 #include "document/CardDocument.h"
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
+#include "platform/camera/Camera.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/gdi/DC.h"
 #include "platform/system/Clock.h"
@@ -25,6 +28,7 @@
 #include "screens/Step3FramePage.h"
 #include "screens/Step4SavePrintPage.h"
 #include "screens/StoredImageLibrary.h"
+#include "tests/camera/JpegFixture.h"
 #include "tests/import/BmpFixtures.h"
 #include "tests/steppages/ScreenTestSupport.h"
 #include "tools/datagen/pictures/SampleStoredImages.h"
@@ -293,6 +297,61 @@ TEST_F(StepPageTest, ScannedPicturesOfAnyDepthBecome24BitPhotos)
         EXPECT_STREQ(titles[0], "step1_3t");
         EXPECT_STREQ(titles[1], "step1_0t");
     }
+}
+
+// The file dialog lists every picture the import reads, however its name is spelt.
+TEST(PictureFileDialog, FilterMatchesEveryExtensionInAnyCase)
+{
+    const QString filter = PictureFileFilter();
+    const qsizetype open = filter.indexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    ASSERT_TRUE(open > 0 && close > open);
+    const QStringList patterns = filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '));
+    auto listed = [&](const QString& name) {
+        for (const QString& p : patterns)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch())
+                return true;
+        return false;
+    };
+    for (const char* name : { "IMG_0001.JPG", "photo.jpg", "scan.Jpeg", "old.JPE", "web.jfif", "card.BMP", "x.dib",
+                              "packed.BM_" })
+        EXPECT_TRUE(listed(QString::fromLatin1(name))) << name;
+    for (const char* name : { "notes.txt", "photo.png", "photo.jpg.txt" })
+        EXPECT_FALSE(listed(QString::fromLatin1(name))) << name;
+}
+
+// The camera's own screen on a folder taken as a camera: a phone-style photo
+// goes on the card; a picture that arrives unreadable shows error 10 and the
+// card keeps the photo it had.
+TEST_F(StepPageTest, CameraPhotosGoOnTheCardAndAnUnreadableOneIsReported)
+{
+    const std::string folder = root + "camera-card/";
+    fs::remove_all(folder);
+    fs::create_directories(folder + "DCIM/100TEST/");
+    const std::string file = folder + "DCIM/100TEST/IMG_0001.JPG";
+    camera::SetCameraForTesting("Directory Browse", "disk:" + folder);
+    SetAcquisitionDialog(kSourceCamera, RunCameraDialog);
+    CPhotoStepPage& p = Make<CPhotoStepPage>();
+    ASSERT_EQ(p.GetSource(), kSourceCamera);
+    auto take = [](CDialog* camera) {
+        ProcessFor(250);  // the first page
+        camera->SendMessage(WM_BUTTON_CLICKED, 1283, 0);
+    };
+    int error = 0;
+    for (const bool readable : { true, false }) {
+        ASSERT_TRUE(jpeg_fixture::Write(file, readable ? jpeg_fixture::CameraStyle(200, 40, 20)
+                                                       : std::vector<unsigned char> { 0xFF, 0xD8, 0xFF, 0xE1, 0, 9 }));
+        std::vector<ModalScript::Step> steps { take, [](CDialog*) {} };
+        if (!readable)
+            steps.push_back([&](CDialog* box) { Acknowledge(box, &error); });
+        ModalScript script(std::move(steps));
+        Press(p, 1286);
+        ProcessPending();
+        ASSERT_TRUE(document.HasPhoto1()) << readable;
+        EXPECT_EQ(document.GetFullPhoto(CARD_ROW_PHOTO1)->GetWidth(), 4032) << readable;
+    }
+    EXPECT_EQ(error, 10);
+    camera::SetCameraForTesting("", "");
+    fs::remove_all(folder);
 }
 
 // ---- step 3 ----

@@ -1,6 +1,6 @@
 // The typical request from the mouse, in one process on the generated data set:
-// main menu, card kind, template, a photo from a picture file (the file dialog
-// answered by the test), a decoration frame, step 4 with a memo, save (a new
+// main menu, card kind, template, a phone's photo from a picture file (the file
+// dialog answered by the test), a decoration frame, step 4 with a memo, save (a new
 // card file), print (a PDF sheet whose eight cards are measured in
 // millimetres), quit (the settings file written). Set TESSERA_SHOT_DIR to keep
 // a picture of each stage.
@@ -26,9 +26,9 @@
 #include "screens/layouts/CardEditorLayout.h"
 #include "screens/layouts/MainMenuLayout.h"
 #include "screens/layouts/TemplateLayout.h"
+#include "tests/camera/JpegFixture.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/steppages/ScreenTestSupport.h"
-#include "tools/datagen/pictures/SamplePhotos.h"
 
 namespace {
 
@@ -91,8 +91,9 @@ protected:
         fs::remove_all(saveFolder);
         fs::create_directories(saveFolder);
         Settings().SetSavePath(saveFolder.c_str());
-        photo = root + "beach.bmp";
-        screen_test::WriteBmp(photo, sample_photos::Scene(640, 480, 0));
+        // A photo as a phone writes it: Exif, 4032 x 3024, bytes after its end.
+        photo = root + "IMG_0001.JPG";
+        jpeg_fixture::Write(photo, jpeg_fixture::CameraStyle(60, 140, 200));
         SetPictureFileHookForTesting([this] { return photo; });
         RegisterStageScreens();
     }
@@ -152,7 +153,8 @@ TEST_F(TypicalCardTest, MenuTemplatePhotoFrameSavePrintQuit)
     }
     ProcessPending();
     ASSERT_NE(card.GetFullPhoto(CARD_ROW_PHOTO1), nullptr);
-    EXPECT_EQ(card.GetFullPhoto(CARD_ROW_PHOTO1)->GetWidth(), 640);
+    EXPECT_EQ(card.GetFullPhoto(CARD_ROW_PHOTO1)->GetWidth(), 4032);
+    EXPECT_EQ(card.GetFullPhoto(CARD_ROW_PHOTO1)->GetHeight(), 3024);
     EXPECT_TRUE(photos->GetButton(step1_layout::kDeleteId)->IsDrawnEnabled());
     Shot(*frame, "typical-1-photo");
 
