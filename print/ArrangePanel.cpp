@@ -36,7 +36,7 @@ bool CPrintArrangePanel::Create(CPrintWizardScreen* screen, CSavedCardCatalog* c
     m_screen = screen;
     m_catalog = catalog;
     CDibImage picture;
-    print_wizard::LoadPicture(picture, kArrangePicture);
+    LoadScreenPicture(picture, kArrangePicture);
     m_source = &picture;
     const bool created = CreateFromDibRect(screen, picture.GetPackedDib(), kPanelAt, kPanelFace);
     m_source = nullptr;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/wintypes.h"
-#include "screens/layouts/ButtonTable.h"
+#include "app/layouts/ButtonTable.h"
 
 namespace print_layout_table {
 

@@ -33,7 +33,7 @@ bool CPrintPanel::Create(CPrintWizardScreen* screen, CSavedCardCatalog* catalog)
     m_catalog = catalog;
     m_cropMarks = 0;
     CDibImage picture;
-    print_wizard::LoadPicture(picture, kPrintPicture);
+    LoadScreenPicture(picture, kPrintPicture);
     m_source = &picture;
     const bool created = CreateFromDibRect(screen, picture.GetPackedDib(), kPanelAt, kPanelFace);
     m_source = nullptr;

@@ -43,7 +43,7 @@ bool CPrintWizardScreen::Create(CWnd* owner)
 void CPrintWizardScreen::CreateControls()
 {
     CDibImage strip;
-    print_wizard::LoadPicture(strip, kStrip);
+    LoadScreenPicture(strip, kStrip);
     print_wizard::CreateButtons(this, kButtons, m_buttons, strip);
     print_wizard::CutPicture(m_selectedFrame, strip, kSelectedFrame);
     print_wizard::CutPicture(m_plainFrame, strip, kPlainFrame);

@@ -13,7 +13,7 @@ bool CPrintStylePanel::Create(CPrintWizardScreen* screen)
     m_screen = screen;
     m_style = screen ? screen->GetStyle() : 0;
     CDibImage picture;
-    print_wizard::LoadPicture(picture, kStylePicture);
+    LoadScreenPicture(picture, kStylePicture);
     m_strip = &picture;
     const bool created = CreateFromDibRect(screen, picture.GetPackedDib(), kPanelAt, kPanelFace);
     m_strip = nullptr;

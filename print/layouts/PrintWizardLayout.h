@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/layouts/ButtonTable.h"
+#include "app/layouts/ButtonTable.h"
 
 namespace print_wizard_layout {
 

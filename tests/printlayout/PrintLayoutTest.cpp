@@ -11,7 +11,7 @@
 #include "app/Messages.h"
 #include "platform/dialogs/MessageBox.h"
 #include "print/PrintLayoutDialog.h"
-#include "tests/steppages/ScreenTestSupport.h"
+#include "tests/screens/ScreenTestSupport.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "print/PrintWizardScreen.h"
 #include "print/StylePanel.h"
 #include "tests/printwizard/WizardTestCards.h"
-#include "tests/steppages/ScreenTestSupport.h"
+#include "tests/screens/ScreenTestSupport.h"
 
 namespace {
 

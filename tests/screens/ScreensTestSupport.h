@@ -31,7 +31,7 @@
 #include "platform/system/Clock.h"
 #include "platform/window/App.h"
 #include "platform/window/Dialog.h"
-#include "screens/PreviewDialog.h"
+#include "screens/templates/PreviewDialog.h"
 #include "screens/StageScreens.h"
 #include "tests/appframework/FrameworkTestSupport.h"
 #include "tools/datagen/DataSetWriter.h"

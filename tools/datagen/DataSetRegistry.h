@@ -1,7 +1,7 @@
 // The registry of the sample data set. A source file in tools/datagen/pictures/
 // adds the files of one dialog or screen:
 //
-//   #include "screens/layouts/FooLayout.h"
+//   #include "screens/<stage>/FooLayout.h"
 //   TESSERA_DATA_SET(FooPictures)
 //   {
 //       set.AddCuts(foo_layout::kCuts);                               // what the code cuts

@@ -1,6 +1,6 @@
 // The card editor's pictures: "card_bas" behind, the tabs and buttons of
 // "card_bot", and the two orientation pictures that frame the card's window.
-#include "screens/layouts/CardEditorLayout.h"
+#include "screens/editor/CardEditorLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
 

@@ -1,6 +1,6 @@
 // The main menu's pictures: "menu_bas" behind, the buttons of "menu_bot", and
 // the card-kind popup "menu_kat" with its own buttons outside its face.
-#include "screens/layouts/MainMenuLayout.h"
+#include "screens/menu/MainMenuLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
 

@@ -1,6 +1,6 @@
 // The saved-card screen's pictures: "sai_bas" behind the four cells and
 // "sai_bot" with its buttons and both sizes of digits.
-#include "screens/layouts/SavedCardLayout.h"
+#include "screens/saved/SavedCardLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
 

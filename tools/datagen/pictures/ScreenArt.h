@@ -10,7 +10,7 @@
 #include <span>
 
 #include "app/layouts/PictureArt.h"
-#include "screens/layouts/ButtonTable.h"
+#include "app/layouts/ButtonTable.h"
 
 namespace screen_art {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/layouts/PictureArt.h"
-#include "screens/layouts/ScreenButton.h"
+#include "app/layouts/ScreenButton.h"
 
 namespace stage_art {
 

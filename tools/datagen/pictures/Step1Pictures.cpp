@@ -1,5 +1,5 @@
 // The step-1 photo page ("step1_0").
-#include "screens/layouts/Step1Layout.h"
+#include "screens/editor/Step1Layout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screens/layouts/PhotoEffectsLayout.h"
-#include "screens/layouts/PhotoFrameLayout.h"
-#include "screens/layouts/PhotoTrimLayout.h"
-#include "screens/layouts/Step2Layout.h"
+#include "screens/step2/PhotoEffectsLayout.h"
+#include "screens/step2/PhotoFrameLayout.h"
+#include "screens/step2/PhotoTrimLayout.h"
+#include "screens/step2/Step2Layout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 

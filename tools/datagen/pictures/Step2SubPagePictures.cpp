@@ -2,10 +2,10 @@
 // "step2_4") with their title pictures, and the text input dialog
 // ("step2_2w"). The colour box and the swatches of the text and drawing pages
 // are hot areas over the face, so the face shows them.
-#include "screens/layouts/Step2ClipLayout.h"
-#include "screens/layouts/Step2DrawLayout.h"
-#include "screens/layouts/Step2TextLayout.h"
-#include "screens/layouts/TextInputLayout.h"
+#include "screens/step2/Step2ClipLayout.h"
+#include "screens/step2/Step2DrawLayout.h"
+#include "screens/step2/Step2TextLayout.h"
+#include "screens/step2/TextInputLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 #include "tools/datagen/pictures/Step2Art.h"

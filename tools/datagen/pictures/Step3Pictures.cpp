@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screens/layouts/Step3Layout.h"
+#include "screens/editor/Step3Layout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 

@@ -1,5 +1,5 @@
 // The step-4 save-and-print page ("step4_1").
-#include "screens/layouts/Step4Layout.h"
+#include "screens/editor/Step4Layout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 

@@ -1,6 +1,6 @@
 // Stand-in pictures of the card editor's four step pages: each page's face
 // and its title, for a page whose own pictures are not in the set.
-#include "screens/layouts/StepPageLayout.h"
+#include "screens/editor/StepPageLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
 

@@ -4,8 +4,8 @@
 // images of its own, so these are not part of the installed set.
 #include "tools/datagen/pictures/SampleStoredImages.h"
 
-#include "screens/layouts/ImageSourceLayout.h"
-#include "screens/layouts/StoredImageLayout.h"
+#include "screens/library/ImageSourceLayout.h"
+#include "screens/library/StoredImageLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/SamplePhotos.h"
 #include "tools/datagen/pictures/ScreenArt.h"

@@ -1,7 +1,7 @@
 // The template screen's pictures: "ten_bas" behind the eight cells, "ten_bot"
 // with buttons, page digits, the two card-kind pictures and the six marks,
 // and the two previews "zoom" and "zoom_te".
-#include "screens/layouts/TemplateLayout.h"
+#include "screens/templates/TemplateLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/StageArt.h"
 

@@ -2,8 +2,8 @@
 // materials manager ("uc_m"), the phrase dialog ("new_text") and the clip
 // editor ("us_w"). The clip cells' backgrounds are cut from the faces, so the
 // faces show a frame where each cell lies.
-#include "screens/layouts/ClipListLayout.h"
-#include "screens/layouts/UserClipEditorLayout.h"
+#include "screens/materials/ClipListLayout.h"
+#include "screens/materials/UserClipEditorLayout.h"
 #include "tools/datagen/DataSetRegistry.h"
 #include "tools/datagen/pictures/ScreenArt.h"
 #include "tools/datagen/pictures/Step2Art.h"
