@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +50,16 @@ public:
     // Prints one figure; a figure whose benchmarks did not run is left out.
     void Print(const std::string& key, double ratio) const
     {
-        if (ratio > 0)
-            std::printf("RATIO %s %.3f\n", key.c_str(), ratio);
+        if (ratio <= 0)
+            return;
+        // The console table may end in a colour reset without a newline; the
+        // figures start on lines of their own.
+        if (!m_printed) {
+            std::cout << std::endl;
+            m_printed = true;
+        }
+        std::printf("RATIO %s %.3f\n", key.c_str(), ratio);
+        std::fflush(stdout);
     }
     void PrintRatio(const std::string& key, const std::string& peer, const std::string& ours) const
     {
@@ -87,6 +96,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> m_times;
+    mutable bool m_printed { false };
 };
 
 // Runs the registered benchmarks with the reporter; the caller prints figures afterwards.
