@@ -55,14 +55,18 @@ int Grey(int r, int g, int b)
     return (r * 77 + g * 150 + b * 29 + 128) >> 8;
 }
 
-// Grey value plus an offset per channel (B, G, R), clamped, from pixel `from` on.
-void GreyRowScalar(std::uint8_t* row, int from, int width, const int offsets[3])
+// Pixels from `from` on: each channel mixed with its changed value, which
+// changed(pixel, values) gives for B, G, R. At strength 255 the mix is the
+// changed value clamped.
+template <typename Changed>
+void MixRow(std::uint8_t* row, int from, int width, int strength, Changed changed)
 {
     for (int x = from; x < width; ++x) {
         std::uint8_t* px = row + 3 * x;
-        const int y = Grey(px[2], px[1], px[0]);
+        int v[3];
+        changed(px, v);
         for (int c = 0; c < 3; ++c)
-            px[c] = Clamp(y + offsets[c]);
+            px[c] = Mix(px[c], v[c], strength);
     }
 }
 
@@ -102,21 +106,13 @@ struct HueTables {
     alignas(32) double t[3][256][4];  // [source R, G, B][value][out B, G, R, unused]
 };
 
-double RoundHalfAway(double v)
+void HueChange(const HueTables& h, const std::uint8_t* px, int v[3])
 {
-    return static_cast<double>(std::lround(v));
-}
-
-void HueRowScalar(std::uint8_t* row, int from, int width, const HueTables& h)
-{
-    for (int x = from; x < width; ++x) {
-        std::uint8_t* px = row + 3 * x;
-        const double* r = h.t[0][px[2]];
-        const double* g = h.t[1][px[1]];
-        const double* b = h.t[2][px[0]];
-        for (int c = 0; c < 3; ++c)
-            px[c] = Clamp(static_cast<int>(RoundHalfAway(r[c] + g[c] + b[c])));
-    }
+    const double* r = h.t[0][px[2]];
+    const double* g = h.t[1][px[1]];
+    const double* b = h.t[2][px[0]];
+    for (int c = 0; c < 3; ++c)
+        v[c] = static_cast<int>(std::lround(r[c] + g[c] + b[c]));
 }
 
 // --- row loops: vector versions -------------------------------------------------
@@ -142,9 +138,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void LutRowVbmi(std::uint
     }
 }
 
-// Eight pixels a step: the weights 29, 150, 77 are split as B 29 + G 99 | G 51 + R 77
+// Full strength, eight pixels a step; returns the pixels done. The weights 29, 150, 77 are split as B 29 + G 99 | G 51 + R 77
 // so that each byte-pair product fits a signed 16-bit lane.
-__attribute__((target("avx2"))) void GreyRowAvx2(std::uint8_t* row, int width, const int offsets[3])
+__attribute__((target("avx2"))) int GreyRowAvx2(std::uint8_t* row, int width, const int offsets[3])
 {
     const __m256i gather = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4,
                                             5, 6, 7, 7, 8, 9, 10, 10, 11);
@@ -172,7 +168,7 @@ __attribute__((target("avx2"))) void GreyRowAvx2(std::uint8_t* row, int width, c
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(out));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(out, 1));
     }
-    GreyRowScalar(row, x, width, offsets);
+    return x;
 }
 
 template <int K>
@@ -237,7 +233,8 @@ __attribute__((target("avx2"))) inline __m128i HuePixelAvx2(const std::uint8_t* 
     return _mm256_cvttpd_epi32(rounded);
 }
 
-__attribute__((target("avx2"))) void HueRowAvx2(std::uint8_t* row, int width, const HueTables& h)
+// Full strength, four pixels a step; returns the pixels done.
+__attribute__((target("avx2"))) int HueRowAvx2(std::uint8_t* row, int width, const HueTables& h)
 {
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int x = 0;
@@ -250,7 +247,19 @@ __attribute__((target("avx2"))) void HueRowAvx2(std::uint8_t* row, int width, co
         const int last = _mm_extract_epi32(bytes, 2);
         std::memcpy(p + 8, &last, 4);
     }
-    HueRowScalar(row, x, width, h);
+    return x;
+}
+
+#else
+
+int GreyRowAvx2(std::uint8_t*, int, const int*)
+{
+    return 0;
+}
+
+int HueRowAvx2(std::uint8_t*, int, const HueTables&)
+{
+    return 0;
 }
 
 #endif
@@ -405,29 +414,33 @@ void Equalise(const Picture& p, int strength)
     ApplyTables(p, lut, Strength(strength));
 }
 
+// Pixel by pixel: at full strength a vector row loop takes what it can of each
+// row (vectorRow(row) returns the pixels it did), the plain loop the rest.
+template <typename Changed, typename VectorRow>
+void EachRow(const Picture& p, int strength, Changed changed, VectorRow vectorRow)
+{
+    for (int y = 0; y < p.height; ++y) {
+        std::uint8_t* row = p.Row(y);
+        int done = 0;
+#if PIXTUNE_X86
+        if (strength == 255 && Has(Kernels::Avx2))
+            done = vectorRow(row);
+#endif
+        MixRow(row, done, p.width, strength, changed);
+    }
+}
+
 // Grey value plus an offset per channel (B, G, R): grey and sepia.
 void Toned(const Picture& p, int strength, const int offsets[3])
 {
-    strength = Strength(strength);
-    for (int y = 0; y < p.height; ++y) {
-        std::uint8_t* row = p.Row(y);
-        if (strength == 255) {
-#if PIXTUNE_X86
-            if (Has(Kernels::Avx2)) {
-                GreyRowAvx2(row, p.width, offsets);
-                continue;
-            }
-#endif
-            GreyRowScalar(row, 0, p.width, offsets);
-            continue;
-        }
-        for (int x = 0; x < p.width; ++x) {
-            std::uint8_t* px = row + 3 * x;
+    EachRow(
+        p, Strength(strength),
+        [&](const std::uint8_t* px, int v[3]) {
             const int g = Grey(px[2], px[1], px[0]);
             for (int c = 0; c < 3; ++c)
-                px[c] = Mix(px[c], g + offsets[c], strength);
-        }
-    }
+                v[c] = g + offsets[c];
+        },
+        [&](std::uint8_t* row) { return GreyRowAvx2(row, p.width, offsets); });
 }
 
 template <const Taps& T>
@@ -478,27 +491,9 @@ void HueRotate(const Picture& p, int degrees, int strength)
             h.t[src][v][3] = 0;
         }
     }
-    for (int y = 0; y < p.height; ++y) {
-        std::uint8_t* row = p.Row(y);
-        if (strength == 255) {
-#if PIXTUNE_X86
-            if (Has(Kernels::Avx2)) {
-                HueRowAvx2(row, p.width, h);
-                continue;
-            }
-#endif
-            HueRowScalar(row, 0, p.width, h);
-            continue;
-        }
-        for (int x = 0; x < p.width; ++x) {
-            std::uint8_t* px = row + 3 * x;
-            const double* r = h.t[0][px[2]];
-            const double* g = h.t[1][px[1]];
-            const double* b = h.t[2][px[0]];
-            for (int ch = 0; ch < 3; ++ch)
-                px[ch] = Mix(px[ch], static_cast<int>(RoundHalfAway(r[ch] + g[ch] + b[ch])), strength);
-        }
-    }
+    EachRow(
+        p, strength, [&](const std::uint8_t* px, int v[3]) { HueChange(h, px, v); },
+        [&](std::uint8_t* row) { return HueRowAvx2(row, p.width, h); });
 }
 
 void Mosaic(const Picture& p, int block)

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -164,6 +165,9 @@ int main(int argc, char** argv)
     }
     bench::RatioReporter reporter;
     bench::RunWith(reporter, argc, argv);
+    // The console reporter ends on a colour reset without a line break: keep it
+    // off the first figure's line.
+    std::printf("\n");
     for (const char* key : { "effect.pointwise.opencv", "effect.convolution.opencv", "effect.hue.opencv" }) {
         std::vector<std::pair<std::string, std::string>> pairs;
         for (const Effect& e : effects)
