@@ -138,8 +138,31 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void LutRowVbmi(std::uint
     }
 }
 
-// Full strength, eight pixels a step; returns the pixels done. The weights 29, 150, 77 are split as B 29 + G 99 | G 51 + R 77
-// so that each byte-pair product fits a signed 16-bit lane.
+// Sixteen 16-entry lookups, one per high nibble: the value minus 16 k has a high
+// nibble of zero only in lookup k, and lifting it by 0x70 with saturation sets the
+// top bit everywhere else, which makes the byte shuffle give zero there.
+__attribute__((target("avx2"))) void LutRowAvx2(std::uint8_t* row, std::size_t n, const std::uint8_t* table)
+{
+    __m256i rows[16];
+    for (int k = 0; k < 16; ++k)
+        rows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+    const __m256i step = _mm256_set1_epi8(16), lift = _mm256_set1_epi8(0x70);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        __m256i out = _mm256_shuffle_epi8(rows[0], _mm256_adds_epu8(x, lift));
+        for (int k = 1; k < 16; ++k) {
+            x = _mm256_sub_epi8(x, step);
+            out = _mm256_or_si256(out, _mm256_shuffle_epi8(rows[k], _mm256_adds_epu8(x, lift)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    }
+    LutRowScalar(row + i, n - i, table);
+}
+
+// Full strength, eight pixels a step; returns the pixels done. The weights 29,
+// 150, 77 are split as B 29 + G 99 | G 51 + R 77 so that each sum of a byte pair's
+// products fits a signed 16-bit lane.
 __attribute__((target("avx2"))) int GreyRowAvx2(std::uint8_t* row, int width, const int offsets[3])
 {
     const __m256i gather = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4,
@@ -300,6 +323,10 @@ void ApplyTable(const Picture& p, const Table& table)
 #if PIXTUNE_X86
         if (Has(Kernels::Avx512Vbmi)) {
             LutRowVbmi(p.Row(y), n, table.data());
+            continue;
+        }
+        if (Has(Kernels::Avx2)) {
+            LutRowAvx2(p.Row(y), n, table.data());
             continue;
         }
 #endif
