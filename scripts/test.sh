@@ -23,7 +23,7 @@ if [ "${TESSERA_SKIP_SANITIZERS:-0}" != 1 ]; then
   # Scanner and camera drivers are plug-ins that their libraries unload again;
   # leaks inside them cannot be told from ours afterwards, so those tests run with
   # every check but the leak check.
-  drivers='^(CameraScreen|Connection|DirectoryCamera|ScanOnSane|ScanScreens|Thumbnail|TwainManager|TwainModuleFiles)\.'
+  drivers='^((CameraScreen|Connection|DirectoryCamera|ScanOnSane|ScanScreens|Thumbnail|TwainManager|TwainModuleFiles)\.|StepPageTest\.Camera)'
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
