@@ -571,6 +571,33 @@ void CGvLayerCanvas::ClearArea(const CGvRect& area)
         std::memset(RowOf(y) + static_cast<std::ptrdiff_t>(area.left) * 3, 0, bytes);
 }
 
+bool CGvLayerCanvas::CoveredByFirstLayer(const CGvRect& area)
+{
+    // The first layer that draws anything decides: an unmasked 24-bit picture
+    // copies every pixel of its rectangle, so clearing under it first is wasted.
+    for (int i = 0; i < GV_LAYER_COUNT; ++i) {
+        const GvLayer& layer = layers[i];
+        if (!layer.visible)
+            continue;
+        if (layer.type == GV_LAYER_EFFECTTEXT && layer.effectText)
+            return false;
+        if (layer.type != GV_LAYER_DIB24 && layer.type != GV_LAYER_DIB32 && layer.type != GV_LAYER_TEXT)
+            continue;
+        CGvViewDib* image = ComposedImage(i);
+        if (!image)
+            continue;
+        CGvDib* target = image->GetDrawTarget();
+        if (layer.type != GV_LAYER_DIB24 || target->IsEmptyImage() || target->GetBitsPerPixel() != 24
+            || (IsValidIndex(layer.maskIndex) && layers[layer.maskIndex].type == GV_LAYER_MASK
+                && layers[layer.maskIndex].mask))
+            return false;
+        const long long right = static_cast<long long>(layer.x) + std::min(layer.width, target->GetWidth());
+        const long long bottom = static_cast<long long>(layer.y) + std::min(layer.height, target->GetHeight());
+        return area.left >= layer.x && area.top >= layer.y && area.right <= right && area.bottom <= bottom;
+    }
+    return false;
+}
+
 void CGvLayerCanvas::Compose(CGvDib* view, const GvLayer& layer)
 {
     if (!view->CGvSurface::IsDirty())
@@ -787,7 +814,8 @@ void CGvLayerCanvas::Redraw(BYTE all)
         target->CGvSurface::SetDirtyRect(r);
     }
 
-    ClearArea(area);
+    if (!CoveredByFirstLayer(area))
+        ClearArea(area);
 
     for (int i = 0; i < GV_LAYER_COUNT; ++i) {
         GvLayer& layer = layers[i];
