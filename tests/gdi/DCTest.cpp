@@ -8,6 +8,15 @@
 
 namespace {
 
+// One application for the whole program.
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "gdi_tests";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication app(argc, argv);
+}
+
 // A packed picture whose pixel (x, y from the top) has red x*60 and green y*60.
 std::vector<unsigned char> Picture(int width, int height, int bits, bool topDown)
 {
@@ -40,10 +49,7 @@ class StretchDIBitsTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(StretchDIBitsTest, SourceRectangleScaleAndMirror)
 {
-    static int argc = 1;
-    static char name[] = "gdi_tests";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
+    EnsureApp();
 
     const Case c = GetParam();
     const std::vector<unsigned char> block = Picture(4, 3, c.bits, c.topDown);
@@ -113,10 +119,7 @@ QImage StretchOntoPage(bool ownLoop, const std::vector<unsigned char>& block, in
 
 TEST(StretchOntoPage, OwnRowLoopGivesQtsPixels)
 {
-    static int argc = 1;
-    static char name[] = "gdi_tests";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
+    EnsureApp();
 
     // Picture sizes from 1 x 1 through every row padding; destinations larger,
     // smaller, thin, off the page's corner and cut by the clip; both row orders.
