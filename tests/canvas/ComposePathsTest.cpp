@@ -2,8 +2,9 @@
 // reference row loop: random layer stacks of 24- and 32-bit layers, masks and
 // outside values, views at other scales and trims, canvases from 1 x 1 through
 // odd widths and every row padding, whole and partial redraws; the loops alone
-// against the formula, with guard bytes after every run; and the coverage runs
-// following every kind of edit of a picture.
+// against the formula, with guard bytes after every run; the coverage runs
+// following every kind of edit of a picture; and the clearing a redraw skips
+// only under a first picture that covers the whole area.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -272,6 +273,52 @@ TEST_F(ComposePaths, CoverageRunsFollowEveryEditOfThePicture)
     ASSERT_EQ(runs->RowEnd(4) - runs->RowBegin(4), 1);
     EXPECT_EQ(runs->RowBegin(4)->begin, 0);
     EXPECT_TRUE(runs->RowBegin(4)->opaque);
+}
+
+TEST_F(ComposePaths, WhatTheFirstPictureDoesNotCoverIsClearedToBlack)
+{
+    // The first picture covers the canvas only in some cases; wherever it does
+    // not, the scribble left on the canvas must be gone after a redraw.
+    struct Case {
+        const char* name;
+        int x, y, w, h;    // the layer
+        int iw, ih;        // its picture
+        bool masked;
+    };
+    const Case cases[] = {
+        { "covers", 0, 0, 12, 7, 12, 7, false },
+        { "shifted", 1, 0, 12, 7, 12, 7, false },
+        { "short", 0, 0, 12, 6, 12, 6, false },
+        { "picture smaller than its layer", 0, 0, 12, 7, 11, 7, false },
+        { "masked", 0, 0, 12, 7, 12, 7, true },
+    };
+    for (const Case& c : cases) {
+        CGvLayerCanvas canvas;
+        ASSERT_TRUE(canvas.Create(12, 7, 0u));
+        auto* picture = new CGvDib24;
+        picture->Create(c.iw, c.ih, 0xFFFFFFFF);
+        canvas.SetLayer(0, GV_LAYER_DIB24, c.x, c.y, c.w, c.h, picture);
+        // Shown at its own size, so no view image stretches it over the layer.
+        if (c.w != c.iw || c.h != c.ih)
+            picture->SetViewSize(c.iw, c.ih);
+        if (c.masked) {
+            canvas.SetLayer(1, GV_LAYER_MASK, 0, 0, 12, 7, [] {
+                auto* m = new CGvDibMask;
+                m->Create(12, 7, 0u);
+                return m;
+            }());
+            canvas.SetLayerMask(0, 1);
+        }
+        BYTE* bits = canvas.CGvDib::GetBits();
+        std::memset(bits, 0x5A, static_cast<std::size_t>(canvas.GetStride()) * 7);
+        canvas.Redraw(1);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool shown = !c.masked && x >= c.x && y >= c.y && x < c.x + std::min(c.w, c.iw)
+                    && y < c.y + std::min(c.h, c.ih);
+                ASSERT_EQ(canvas.GetPixel(x, y) & 0xFFFFFF, shown ? 0xFFFFFFu : 0u) << c.name << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace
