@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/GvCoverage.h"
 #include "platform/gdi/DC.h"
 
 namespace {
@@ -129,6 +130,7 @@ void CGvDib::ClearFields()
     m_width = m_height = m_bitsPerPixel = m_colourCount = m_stride = 0;
     m_topDown = false;
     m_plainRows = false;
+    ++m_pixelVersion;
     m_bounds.SetEmpty();
     m_clip.SetEmpty();
     m_dirty.SetEmpty();
@@ -162,6 +164,7 @@ BOOL CGvDib::Attach(PackedDib* block, BYTE convert)
     m_bitsPerPixel = block->biBitCount;
     m_stride = PackedDibStride(m_width, m_bitsPerPixel);
     m_plainRows = block->biCompression == BI_RGB || block->biCompression == BI_BITFIELDS;
+    ++m_pixelVersion;
     SetRects(0, 0, m_width, m_height);
     m_dirty.Set(0, 0, m_width, m_height);
     if (convert == 1)
@@ -183,6 +186,17 @@ void CGvDib::Free()
     ClearFields();
 }
 
+const GvCoverage* CGvDib::Coverage()
+{
+    if (!m_block || !m_plainRows || (m_bitsPerPixel != 32 && m_bitsPerPixel != 8))
+        return nullptr;
+    if (!m_coverage)
+        m_coverage = std::make_unique<GvCoverage>();
+    if (!m_coverage->IsFor(*this, m_pixelVersion))
+        m_coverage->Build(*this);
+    return m_coverage.get();
+}
+
 int CGvDib::GetStride() const
 {
     return m_header ? PackedDibStride(m_header->biWidth, m_header->biBitCount) : 0;
@@ -197,6 +211,7 @@ BOOL CGvDib::SetPixel(int x, int y, std::uint32_t colour)
 {
     if (!m_block || !m_plainRows)
         return FALSE;
+    ++m_pixelVersion;
     BYTE* row = RowOf(y);
     switch (m_bitsPerPixel) {
     case 8:

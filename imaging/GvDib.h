@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "imaging/GvSurface.h"
 #include "imaging/PackedDib.h"
 
 class CDC;
 class CGvDib;
+class GvCoverage;
 
 // File types of CGvDib::Save.
 constexpr int GV_FILE_BMP = 0;
@@ -74,6 +76,9 @@ public:
     BYTE* RowOf(int y) const { return m_pixels + static_cast<std::ptrdiff_t>(m_topDown ? y : m_height - 1 - y) * m_stride; }
 
     BOOL Rotate(int angle);  // 90 (clockwise on screen), 180 or 270
+    // The runs of what is not transparent in each row of a 32-bit picture or a
+    // mask, worked out again only after the pixels changed; null for other depths.
+    const GvCoverage* Coverage();
 
     // Draws the part [left, right) x [top, bottom) of the picture 1:1 with its
     // top-left corner at (dstX, dstY); the part is clipped to the image first, and
@@ -116,4 +121,5 @@ protected:
     int m_stride { 0 };
     bool m_topDown { false };             // rows stored top row first (only before conversion)
     bool m_plainRows { false };           // rows addressable by stride (not run-length)
+    std::unique_ptr<GvCoverage> m_coverage;  // made on the first Coverage()
 };

@@ -9,6 +9,7 @@ BOOL CGvDib24::SetPixel(int x, int y, std::uint32_t colour)
 {
     if (!m_block)
         return FALSE;
+    ++m_pixelVersion;
     BYTE* p = RowOf(y) + 3 * x;
     p[0] = static_cast<BYTE>(colour);
     p[1] = static_cast<BYTE>(colour >> 8);

@@ -11,6 +11,7 @@ BOOL CGvDib32::SetPixel(int x, int y, std::uint32_t colour)
 {
     if (!m_block)
         return FALSE;
+    ++m_pixelVersion;
     std::memcpy(RowOf(y) + 4 * x, &colour, 4);
     return TRUE;
 }

@@ -9,6 +9,7 @@ BOOL CGvDibMask::SetPixel(int x, int y, std::uint32_t value)
 {
     if (!m_block)
         return FALSE;
+    ++m_pixelVersion;
     RowOf(y)[x] = static_cast<BYTE>(value);
     return TRUE;
 }

@@ -10,10 +10,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "imaging/GvComposeRows.h"
+#include "imaging/GvCoverage.h"
 #include "imaging/GvEffectText.h"
 #include "imaging/GvText.h"
 
@@ -75,126 +74,6 @@ bool IsOfType(int type, CGvLibBase* object)
     }
 }
 
-// (d x (255 - a) + s x a) / 255, truncated; the multiply-shift is exact for
-// every value the sum can take (0..65025).
-inline BYTE Mix(unsigned d, unsigned s, unsigned a)
-{
-    return static_cast<BYTE>(((d * (255 - a) + s * a) * 0x8081u) >> 23);
-}
-
-// One canvas pixel mixed with a source pixel at weight a: blue and red share
-// one multiply, and the division by 255 is done in both halves at once (the
-// form (x + 1 + (x >> 8)) >> 8 is exact for 0..65025 and never carries over).
-inline void Put(BYTE* d, const BYTE* s, unsigned a)
-{
-    if (a == 255) {
-        d[0] = s[0], d[1] = s[1], d[2] = s[2];
-        return;
-    }
-    const unsigned na = 255 - a;
-    std::uint32_t rb = (s[0] | std::uint32_t(s[2]) << 16) * a + (d[0] | std::uint32_t(d[2]) << 16) * na;
-    std::uint32_t g = s[1] * a + d[1] * na;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00010001u) >> 8) & 0x00FF00FFu;
-    g = (g + (g >> 8) + 1) >> 8;
-    d[0] = static_cast<BYTE>(rb);
-    d[1] = static_cast<BYTE>(g);
-    d[2] = static_cast<BYTE>(rb >> 16);
-}
-
-inline std::uint64_t Load64(const BYTE* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// Alpha bytes of eight 32-bit pixels: bit i of `zero` / `full` is set when
-// pixel i is transparent / opaque.
-// True when all eight 32-bit pixels at s are transparent.
-inline bool Transparent8(const BYTE* s)
-{
-#ifdef __SSE2__
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i both = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(both, alpha), _mm_setzero_si128())) == 0xFFFF;
-#else
-    return ((Load64(s) | Load64(s + 8) | Load64(s + 16) | Load64(s + 24)) & 0xFF000000FF000000ull) == 0;
-#endif
-}
-
-// True when all eight are opaque.
-inline bool Opaque8(const BYTE* s)
-{
-    return (s[3] & s[7] & s[11] & s[15] & s[19] & s[23] & s[27] & s[31]) == 0xFF;
-}
-
-// One run of canvas pixels from a 24- or 32-bit source row, with the alpha
-// limited by a mask row (when given) or by a constant. Cards are mostly made of
-// layers that are transparent almost everywhere (drawing, decoration, texts),
-// so the pixels go eight at a time: transparent groups are skipped, opaque
-// ones copied, and only mixed groups are blended pixel by pixel.
-void ComposeRun(BYTE* d, const BYTE* s, int sourceBytes, const BYTE* maskRow, int limit, int n)
-{
-    if (n <= 0)
-        return;
-    if (sourceBytes == 3) {
-        if (!maskRow) {
-            if (limit <= 0)
-                return;
-            if (limit >= 255) {
-                std::memcpy(d, s, static_cast<std::size_t>(n) * 3);
-                return;
-            }
-            for (int i = 0; i < 3 * n; ++i)
-                d[i] = Mix(d[i], s[i], static_cast<unsigned>(limit));
-            return;
-        }
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const std::uint64_t m = Load64(maskRow + i);
-            if (m == 0)
-                continue;
-            if (m == ~std::uint64_t(0)) {
-                std::memcpy(d + 3 * i, s + 3 * i, 24);
-                continue;
-            }
-            for (int k = i; k < i + 8; ++k)
-                if (const unsigned a = maskRow[k])
-                    Put(d + 3 * k, s + 3 * k, a);
-        }
-        for (; i < n; ++i)
-            if (const unsigned a = maskRow[i])
-                Put(d + 3 * i, s + 3 * i, a);
-        return;
-    }
-    if (!maskRow && limit <= 0)
-        return;
-    const unsigned cap = maskRow ? 255u : static_cast<unsigned>(limit);
-    auto one = [&](int k) {
-        unsigned a = s[4 * k + 3];
-        const unsigned v = maskRow ? maskRow[k] : cap;
-        if (v < a)
-            a = v;
-        if (a)
-            Put(d + 3 * k, s + 4 * k, a);
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const BYTE* group = s + 4 * i;
-        if (Transparent8(group))
-            continue;
-        if (!maskRow && cap == 255 && Opaque8(group)) {
-            for (int k = i; k < i + 8; ++k)
-                d[3 * k] = s[4 * k], d[3 * k + 1] = s[4 * k + 1], d[3 * k + 2] = s[4 * k + 2];
-            continue;
-        }
-        for (int k = i; k < i + 8; ++k)
-            one(k);
-    }
-    for (; i < n; ++i)
-        one(i);
-}
 }  // namespace
 
 CGvLayerCanvas::CGvLayerCanvas() = default;
@@ -692,6 +571,33 @@ void CGvLayerCanvas::ClearArea(const CGvRect& area)
         std::memset(RowOf(y) + static_cast<std::ptrdiff_t>(area.left) * 3, 0, bytes);
 }
 
+bool CGvLayerCanvas::CoveredByFirstLayer(const CGvRect& area)
+{
+    // The first layer that draws anything decides: an unmasked 24-bit picture
+    // copies every pixel of its rectangle, so clearing under it first is wasted.
+    for (int i = 0; i < GV_LAYER_COUNT; ++i) {
+        const GvLayer& layer = layers[i];
+        if (!layer.visible)
+            continue;
+        if (layer.type == GV_LAYER_EFFECTTEXT && layer.effectText)
+            return false;
+        if (layer.type != GV_LAYER_DIB24 && layer.type != GV_LAYER_DIB32 && layer.type != GV_LAYER_TEXT)
+            continue;
+        CGvViewDib* image = ComposedImage(i);
+        if (!image)
+            continue;
+        CGvDib* target = image->GetDrawTarget();
+        if (layer.type != GV_LAYER_DIB24 || target->IsEmptyImage() || target->GetBitsPerPixel() != 24
+            || (IsValidIndex(layer.maskIndex) && layers[layer.maskIndex].type == GV_LAYER_MASK
+                && layers[layer.maskIndex].mask))
+            return false;
+        const long long right = static_cast<long long>(layer.x) + std::min(layer.width, target->GetWidth());
+        const long long bottom = static_cast<long long>(layer.y) + std::min(layer.height, target->GetHeight());
+        return area.left >= layer.x && area.top >= layer.y && area.right <= right && area.bottom <= bottom;
+    }
+    return false;
+}
+
 void CGvLayerCanvas::Compose(CGvDib* view, const GvLayer& layer)
 {
     if (!view->CGvSurface::IsDirty())
@@ -728,25 +634,95 @@ void CGvLayerCanvas::Compose(CGvDib* view, const GvLayer& layer)
             mBottom = mTop + std::max(mh, 0);
         }
         const int outside = maskLayer ? m_outsideMask : 255;
+        // By coverage runs: only the parts of a row that show anything are
+        // visited (the source's runs for 32-bit layers, the mask's for masked
+        // 24-bit ones).
+        bool byRuns = fast && GvGetComposePath() != GvComposePath::Reference;
+        const GvComposeKernels& kernels = GvActiveComposeKernels();
+        const GvCoverage* sourceRuns = byRuns && bpp == 32 ? view->Coverage() : nullptr;
+        const GvCoverage* maskRuns = byRuns && bpp == 24 && maskLayer && !mask->IsEmptyImage() ? mask->Coverage() : nullptr;
+        if ((bpp == 32 && !sourceRuns) || (bpp == 24 && maskLayer && !mask->IsEmptyImage() && !maskRuns))
+            byRuns = false;
         for (int sy = r.top; sy < r.bottom; ++sy) {
             const int cy = layer.y + sy;
             const bool maskRow = maskLayer && sy >= mTop && sy < mBottom;
+            if (byRuns) {
+                BYTE* canvasRow = RowOf(cy);
+                const BYTE* sourceRow = view->RowOf(sy);
+                const int sb = bpp / 8;
+                auto at = [&](int sx) { return canvasRow + static_cast<std::ptrdiff_t>(layer.x + sx) * 3; };
+                auto from = [&](int sx) { return sourceRow + static_cast<std::ptrdiff_t>(sx) * sb; };
+                // The masked columns of this row, [a0, a1); none outside the mask's rows.
+                int a0 = r.right, a1 = r.right;
+                const BYTE* maskRowBytes = nullptr;
+                if (maskRow) {
+                    a0 = static_cast<int>(std::clamp<long long>(mLeft, r.left, r.right));
+                    a1 = static_cast<int>(std::clamp<long long>(mRight, a0, r.right));
+                    if (a1 > a0)
+                        maskRowBytes = mask->RowOf(static_cast<int>(sy - mTop));
+                }
+                auto maskAt = [&](int sx) { return maskRowBytes + (sx - mLeft); };
+                // Columns [x0, x1) outside the mask, at the outside weight.
+                auto outsidePart = [&](int x0, int x1, bool opaque) {
+                    if (x1 <= x0 || outside <= 0)
+                        return;
+                    if (sb == 3) {
+                        if (outside >= 255)
+                            std::memcpy(at(x0), from(x0), static_cast<std::size_t>(x1 - x0) * 3);
+                        else
+                            kernels.blend24(at(x0), from(x0), nullptr, outside, x1 - x0);
+                    } else if (opaque && outside >= 255) {
+                        kernels.copy32(at(x0), from(x0), x1 - x0);
+                    } else {
+                        kernels.blend32(at(x0), from(x0), nullptr, outside, x1 - x0);
+                    }
+                };
+                if (sb == 3) {
+                    outsidePart(r.left, a0, true);
+                    if (a1 > a0 && maskRuns) {
+                        const int my = static_cast<int>(sy - mTop);
+                        for (const GvCoverageRun* run = maskRuns->RowBegin(my); run != maskRuns->RowEnd(my); ++run) {
+                            const int x0 = static_cast<int>(std::max<long long>(run->begin + mLeft, a0));
+                            const int x1 = static_cast<int>(std::min<long long>(run->end + mLeft, a1));
+                            if (x1 <= x0)
+                                continue;
+                            if (run->opaque)
+                                std::memcpy(at(x0), from(x0), static_cast<std::size_t>(x1 - x0) * 3);
+                            else
+                                kernels.blend24(at(x0), from(x0), maskAt(x0), 0, x1 - x0);
+                        }
+                    }
+                    outsidePart(a1, r.right, true);
+                    continue;
+                }
+                for (const GvCoverageRun* run = sourceRuns->RowBegin(sy); run != sourceRuns->RowEnd(sy); ++run) {
+                    const int x0 = std::max(run->begin, r.left), x1 = std::min(run->end, r.right);
+                    if (x1 <= x0)
+                        continue;
+                    outsidePart(x0, std::min(x1, a0), run->opaque);
+                    const int m0 = std::max(x0, a0), m1 = std::min(x1, a1);
+                    if (m1 > m0)
+                        kernels.blend32(at(m0), from(m0), maskAt(m0), 0, m1 - m0);
+                    outsidePart(std::max(x0, a1), x1, run->opaque);
+                }
+                continue;
+            }
             if (fast) {
                 BYTE* d = RowOf(cy) + static_cast<std::ptrdiff_t>(layer.x + r.left) * 3;
                 const int sb = bpp / 8;
                 const BYTE* s = view->RowOf(sy) + static_cast<std::ptrdiff_t>(r.left) * sb;
                 if (!maskRow) {
-                    ComposeRun(d, s, sb, nullptr, outside, r.right - r.left);
+                    GvComposeRowReference(d, s, sb, nullptr, outside, r.right - r.left);
                     continue;
                 }
                 const int a0 = static_cast<int>(std::clamp<long long>(mLeft, r.left, r.right));
                 const int a1 = static_cast<int>(std::clamp<long long>(mRight, a0, r.right));
-                ComposeRun(d, s, sb, nullptr, outside, a0 - r.left);
+                GvComposeRowReference(d, s, sb, nullptr, outside, a0 - r.left);
                 if (a1 > a0) {
                     const BYTE* m = mask->RowOf(static_cast<int>(sy - mTop)) + (a0 - mLeft);
-                    ComposeRun(d + (a0 - r.left) * 3, s + (a0 - r.left) * sb, sb, m, 0, a1 - a0);
+                    GvComposeRowReference(d + (a0 - r.left) * 3, s + (a0 - r.left) * sb, sb, m, 0, a1 - a0);
                 }
-                ComposeRun(d + (a1 - r.left) * 3, s + (a1 - r.left) * sb, sb, nullptr, outside, r.right - a1);
+                GvComposeRowReference(d + (a1 - r.left) * 3, s + (a1 - r.left) * sb, sb, nullptr, outside, r.right - a1);
                 continue;
             }
             for (int sx = r.left; sx < r.right; ++sx) {
@@ -766,8 +742,8 @@ void CGvLayerCanvas::Compose(CGvDib* view, const GvLayer& layer)
                     continue;
                 }
                 const std::uint32_t d = GetPixel(cx, cy);
-                const std::uint32_t mixed = 0xFF000000u | std::uint32_t(Mix((d >> 16) & 0xFF, (s >> 16) & 0xFF, a)) << 16
-                    | std::uint32_t(Mix((d >> 8) & 0xFF, (s >> 8) & 0xFF, a)) << 8 | Mix(d & 0xFF, s & 0xFF, a);
+                const std::uint32_t mixed = 0xFF000000u | std::uint32_t(GvMix((d >> 16) & 0xFF, (s >> 16) & 0xFF, a)) << 16
+                    | std::uint32_t(GvMix((d >> 8) & 0xFF, (s >> 8) & 0xFF, a)) << 8 | GvMix(d & 0xFF, s & 0xFF, a);
                 SetPixel(cx, cy, mixed);
             }
         }
@@ -838,7 +814,8 @@ void CGvLayerCanvas::Redraw(BYTE all)
         target->CGvSurface::SetDirtyRect(r);
     }
 
-    ClearArea(area);
+    if (!CoveredByFirstLayer(area))
+        ClearArea(area);
 
     for (int i = 0; i < GV_LAYER_COUNT; ++i) {
         GvLayer& layer = layers[i];

@@ -155,6 +155,8 @@ protected:
     void MoveResizeStep(int index, int x, int y, int width, int height);
     void Compose(CGvDib* view, const GvLayer& layer);
     void ClearArea(const CGvRect& area);
+    // True when the first layer composed overwrites every pixel of the area.
+    bool CoveredByFirstLayer(const CGvRect& area);
 
     BYTE m_moved[GV_LAYER_COUNT] {};
     CGvRect m_work1;

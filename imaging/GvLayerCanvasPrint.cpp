@@ -16,10 +16,13 @@ BOOL CGvLayerCanvas::PrintBitmap(CGvPrinter* printer, double x, double y, double
     if (!printer)
         return FALSE;
     Redraw(1);
+    // Unturned, the canvas's own picture goes to the page; only a turn needs a copy.
+    if (angle == 0)
+        return printer->DrawDib(GetBlock(), x, y, width, height) ? TRUE : FALSE;
     CGvDib24 copy;
     if (!copy.Copy(this))
         return FALSE;
-    if (angle != 0 && !copy.Rotate(angle))
+    if (!copy.Rotate(angle))
         return FALSE;
     return printer->DrawDib(copy.GetBlock(), x, y, width, height) ? TRUE : FALSE;
 }
@@ -62,9 +65,12 @@ BOOL CGvLayerCanvas::Print(CGvPrinter* printer, double x, double y, double width
         text.SetStyle(style);
         text.DrawOnDC(printer->GetDC(), ax, ay, angle);
     }
+    // The picture was composed whole just before with the texts hidden; showing
+    // them again needs only their own areas, which the partial redraw finds by
+    // their visible bytes.
     for (int i = 0; i < GV_LAYER_COUNT; ++i)
         layers[i].visible = visible[i];
-    Redraw(1);
+    Redraw(0);
     return ok;
 }
 

@@ -838,7 +838,11 @@ void CGvSurface::GetChanges(CGvRect& out)
 }
 
 void CGvSurface::ClearChanges() { m_update.SetEmpty(); }
-void CGvSurface::AddDirty(const CGvRect& rect) { m_dirty.Union(rect); }
+void CGvSurface::AddDirty(const CGvRect& rect)
+{
+    m_dirty.Union(rect);
+    ++m_pixelVersion;
+}
 void CGvSurface::SetDirtyRect(const CGvRect& rect) { m_dirty.Set(rect); }
 void CGvSurface::SetDirtyRect(int left, int top, int right, int bottom) { m_dirty.Set(left, top, right, bottom); }
 bool CGvSurface::IsDirty() const { return !m_dirty.IsEmpty(); }

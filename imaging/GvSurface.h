@@ -75,6 +75,13 @@ public:
     // The update rectangle, for the classes that refresh views from it.
     const CGvRect& UpdateRect() const { return m_update; }
 
+    // Counts changes of the pixels: every pixel write, every new picture and every
+    // reported change (AddDirty) moves it on, so what is worked out from the
+    // pixels (the image's coverage runs) knows when to work it out again. Code
+    // that writes rows directly calls NotePixelsChanged (or AddDirty) afterwards.
+    void NotePixelsChanged() { ++m_pixelVersion; }
+    std::uint64_t PixelVersion() const { return m_pixelVersion; }
+
 protected:
     // Rows of 24- or 32-bit pixels that may be addressed directly: row y starts at
     // first + y * step. bytesPerPixel is 0 when pixels go through the accessors
@@ -118,6 +125,7 @@ protected:
     CGvRect m_update;
     BYTE m_viewCoords { 1 };
     CGvStrokeGrid m_grid { 128, 128 };
+    std::uint64_t m_pixelVersion { 0 };
     FillSeed* m_fillStack { nullptr };
     int m_fillTop { -1 };
     int m_fillCapacity { 0 };

@@ -4,7 +4,8 @@
 // background copied, the photos through their masks, the frames, clips,
 // drawing, decoration and text layers laid over with their alpha. pixman runs
 // on its own 32-bit format (its fastest) and on the canvas's 24-bit format.
-// Before timing, both results are compared so the two do the same work.
+// Before timing, both results are compared so the two do the same work. The
+// canvas's reference row loop runs beside them for comparison.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -14,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/common/RatioReport.h"
+#include "imaging/GvComposeRows.h"
 #include "imaging/GvLayerCanvas.h"
 
 namespace {
@@ -244,6 +247,19 @@ void BM_Canvas(benchmark::State& state)
     SetCounters(state, card);
 }
 
+// The row loop the canvas used before it composed by coverage runs.
+void BM_CanvasReference(benchmark::State& state)
+{
+    Card& card = CardAt(static_cast<int>(state.range(0)));
+    GvSetComposePath(GvComposePath::Reference);
+    for (auto _ : state) {
+        card.canvas->Redraw(1);
+        benchmark::DoNotOptimize(card.canvas->GetBits());
+    }
+    GvSetComposePath(GvComposePath::Auto);
+    SetCounters(state, card);
+}
+
 void BM_Pixman32(benchmark::State& state)
 {
     Card& card = CardAt(static_cast<int>(state.range(0)));
@@ -267,10 +283,10 @@ void BM_Pixman24(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Canvas)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasReference)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pixman32)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pixman24)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
 namespace {
 void BM_CanvasOneRow(benchmark::State& state)
 {
@@ -288,3 +304,14 @@ void BM_CanvasOneRow(benchmark::State& state)
 }
 }  // namespace
 BENCHMARK(BM_CanvasOneRow)->DenseRange(0, 18)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    reporter.PrintRatio("compose.screen.pixman32", "BM_Pixman32/1", "BM_Canvas/1");
+    reporter.PrintRatio("compose.print.pixman32", "BM_Pixman32/3", "BM_Canvas/3");
+    reporter.PrintRatio("compose.screen.pixman24", "BM_Pixman24/1", "BM_Canvas/1");
+    reporter.PrintRatio("compose.print.pixman24", "BM_Pixman24/3", "BM_Canvas/3");
+    return 0;
+}

@@ -9,6 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <atomic>
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/RatioReport.h"
 #include "document/SavedCardFile.h"
 #include "imaging/GvDib24.h"
 #include "imaging/GvLayerCanvas.h"
@@ -181,7 +187,25 @@ void ReportPeak(benchmark::State& state, long long base, long long peak)
     state.counters["peak_MB"] = static_cast<double>(peak - base) / (1 << 20);
 }
 
-// The peer: the eight cards read and composed at the print scale, one at a time, as the sheet does.
+// The eight cards read and composed at the print scale, one at a time, as the
+// sheet does; `each` sees every composed canvas.
+template <class Each>
+bool ComposeCards(CardSet& cards, Each each)
+{
+    for (int k = 0; k < 8; ++k) {
+        CPrintJob loader;
+        CGvLayerCanvas canvas;
+        if (loader.LoadCard(cards.paths[k].c_str(), &canvas) != 0)
+            return false;
+        canvas.Resize(kScale * loader.GetCardWidth(), kScale * loader.GetCardHeight());
+        canvas.Redraw(1);
+        benchmark::DoNotOptimize(canvas.GetBits());
+        each(k, canvas);
+    }
+    return true;
+}
+
+// The peer of the old figures: composing the eight cards alone.
 void BM_ComposeCards(benchmark::State& state)
 {
     CardSet& cards = Cards();
@@ -189,22 +213,37 @@ void BM_ComposeCards(benchmark::State& state)
     for (auto _ : state) {
         base = g_live.load();
         g_peak = base;
-        for (int k = 0; k < 8; ++k) {
-            CPrintJob loader;
-            CGvLayerCanvas canvas;
-            if (loader.LoadCard(cards.paths[k].c_str(), &canvas) != 0) {
-                state.SkipWithError("card not read");
-                return;
-            }
-            canvas.Resize(kScale * loader.GetCardWidth(), kScale * loader.GetCardHeight());
-            canvas.Redraw(1);
-            benchmark::DoNotOptimize(canvas.GetBits());
+        if (!ComposeCards(cards, [](int, CGvLayerCanvas&) {})) {
+            state.SkipWithError("card not read");
+            return;
         }
         peak = std::max(peak, g_peak.load());
     }
     ReportPeak(state, base, peak);
 }
 BENCHMARK(BM_ComposeCards)->Unit(benchmark::kMillisecond);
+
+// The part of a sheet nothing can save: composing the eight cards and handing
+// one page of the paper's size, at the resolution, to the device (one copy of
+// its raster into a page the device already holds).
+void BM_SheetUnavoidable(benchmark::State& state)
+{
+    CardSet& cards = Cards();
+    const MemoryPrinterSetup setup = PageAt(static_cast<int>(state.range(0)));
+    const int paperW = setup.horzRes + 2 * setup.offsetX, paperH = setup.vertRes + 2 * setup.offsetY;
+    QImage page(paperW, paperH, QImage::Format_RGB32), device(paperW, paperH, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    device.fill(Qt::white);
+    for (auto _ : state) {
+        if (!ComposeCards(cards, [](int, CGvLayerCanvas&) {})) {
+            state.SkipWithError("card not read");
+            return;
+        }
+        std::memcpy(device.bits(), page.constBits(), static_cast<std::size_t>(page.sizeInBytes()));
+        benchmark::DoNotOptimize(device.bits());
+    }
+}
+BENCHMARK(BM_SheetUnavoidable)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 // Prints the job's sheet once per iteration; the printed pages are taken off
 // the device outside the timing.
@@ -252,6 +291,62 @@ void BM_PrintMarksOnly(benchmark::State& state)
 }
 BENCHMARK(BM_PrintMarksOnly)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
+// The real PDF path: the same sheet through the PDF-file printer at its 600
+// dots per inch, the file written and removed again outside the timing.
+void BM_PrintSheetPdf(benchmark::State& state)
+{
+    QTemporaryDir out;
+    setenv("TESSERA_PRINT_DIR", out.path().toLocal8Bit().constData(), 1);
+    SetDefaultPrinterForTesting(TestPrinter::PdfFile);
+    CGvPrinter printer;
+    CardSet& cards = Cards();
+    CPrintJob job;
+    for (int k = 0; k < 8; ++k)
+        job.SetFileName(cards.paths[k].c_str(), k);
+    for (auto _ : state) {
+        if (job.Print(&printer, 10, 10, 86, 54, 5, 5, kScale, 1, nullptr) != 0) {
+            state.SkipWithError("sheet not printed");
+            break;
+        }
+        state.PauseTiming();
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+            QFile::remove(out.path() + "/" + name);
+        state.ResumeTiming();
+    }
+    unsetenv("TESSERA_PRINT_DIR");
+}
+BENCHMARK(BM_PrintSheetPdf)->Unit(benchmark::kMillisecond);
+
+// Its peer: composing the same cards and Qt's PDF writer placing the eight
+// pictures on one A4 page at 600 dots per inch.
+void BM_QtPdfPictures(benchmark::State& state)
+{
+    QTemporaryDir out;
+    CardSet& cards = Cards();
+    const QString path = out.path() + "/peer.pdf";
+    for (auto _ : state) {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        const double dotsPerMM = 600 / 25.4;
+        const bool ok = ComposeCards(cards, [&](int k, CGvLayerCanvas& canvas) {
+            const int column = k / 4, row = k % 4;
+            const QRect place(static_cast<int>((10 + column * 91) * dotsPerMM), static_cast<int>((10 + row * 59) * dotsPerMM),
+                              static_cast<int>(86 * dotsPerMM), static_cast<int>(54 * dotsPerMM));
+            const QImage rows(canvas.CGvDib::GetBits(), canvas.GetWidth(), canvas.GetHeight(), canvas.GetStride(),
+                              QImage::Format_BGR888);
+            painter.drawImage(place, rows.mirrored(false, true));
+        });
+        painter.end();
+        if (!ok) {
+            state.SkipWithError("card not read");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_QtPdfPictures)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -259,11 +354,14 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Cards();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    for (const char* dpi : { "300", "600" }) {
+        const std::string sheet = std::string("BM_PrintSheet/") + dpi;
+        reporter.PrintRatio(std::string("sheet.") + dpi + ".cards", std::string("BM_SheetUnavoidable/") + dpi, sheet);
+        reporter.PrintRatio(std::string("sheet.") + dpi + ".compose", "BM_ComposeCards", sheet);
+    }
+    reporter.PrintRatio("sheet.pdf.qt", "BM_QtPdfPictures", "BM_PrintSheetPdf");
     return 0;
 }

@@ -3,7 +3,11 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 QColor ToQColor(COLORREF c)
@@ -343,7 +347,180 @@ bool WrapRows(const BITMAPINFOHEADER* info, const void* bitsIn, QImage& rows)
     rows = QImage(bits, info->biWidth, height, stride, format);
     return !rows.isNull();
 }
+// One picture transfer: the part `source` of the rows, stretched by picking
+// pixels into `target` (device pixels of the painter), mirrored as asked.
+struct Stretch {
+    QRect source;
+    QRect target;
+    bool mirrorX;
+    bool mirrorY;
+};
+
+void DrawStretched(QPainter& painter, const QImage& rows, const Stretch& s)
+{
+    auto saved = painter.compositionMode();
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect& t = s.target;
+    painter.translate(s.mirrorX ? t.x() + t.width() : t.x(), s.mirrorY ? t.y() + t.height() : t.y());
+    painter.scale(s.mirrorX ? -1.0 : 1.0, s.mirrorY ? -1.0 : 1.0);
+    painter.drawImage(QRect(0, 0, t.width(), t.height()), rows, s.source);
+    painter.restore();
+    painter.setCompositionMode(saved);
+}
+
+bool g_stretchByProbes = true;
+
+// Pixels numbered 1, 2, ... along a row (horizontal) or down a column, in the
+// picture's own format, so a transfer of them tells which one lands where.
+QImage Numbered(int count, bool horizontal)
+{
+    QImage image(horizontal ? count : 1, horizontal ? 1 : count, QImage::Format_BGR888);
+    if (image.isNull())
+        return image;
+    for (int i = 0; i < count; ++i) {
+        uchar* p = horizontal ? image.scanLine(0) + 3 * i : image.scanLine(i);
+        const unsigned v = static_cast<unsigned>(i) + 1;
+        p[0] = static_cast<uchar>(v), p[1] = static_cast<uchar>(v >> 8), p[2] = static_cast<uchar>(v >> 16);
+    }
+    return image;
+}
+
+// Where a stretch picks its pixels along one axis: the same transfer, made with
+// numbered pixels into a scratch line one pixel thick, with the painter's
+// translation and clip along that axis. Picking is separable (a scaled,
+// unturned transfer chooses the source column by the device column alone and
+// the row by the row alone), so the line gives the axis's map exactly as the
+// full transfer would use it. -1 where nothing lands.
+std::vector<int> PickMap(const QPainter& painter, const QRect& clip, bool hasClip, int length, const Stretch& s,
+                         bool horizontal)
+{
+    const QTransform& t = painter.deviceTransform();
+    QImage line(horizontal ? length : 1, horizontal ? 1 : length, QImage::Format_RGB32);
+    std::vector<int> map;
+    if (line.isNull())
+        return map;
+    line.fill(0);
+    Stretch probe = s;
+    if (horizontal) {
+        probe.source = QRect(s.source.x(), 0, s.source.width(), 1);
+        probe.target = QRect(s.target.x(), 0, s.target.width(), 1);
+    } else {
+        probe.source = QRect(0, s.source.y(), 1, s.source.height());
+        probe.target = QRect(0, s.target.y(), 1, s.target.height());
+    }
+    const QImage numbers = Numbered(horizontal ? s.source.x() + s.source.width() : s.source.y() + s.source.height(),
+                                    horizontal);
+    if (numbers.isNull())
+        return map;
+    {
+        QPainter p(&line);
+        p.setRenderHints(painter.renderHints());
+        p.translate(horizontal ? t.dx() : 0.0, horizontal ? 0.0 : t.dy());
+        if (hasClip)
+            p.setClipRect(horizontal ? QRect(clip.x(), 0, clip.width(), 1) : QRect(0, clip.y(), 1, clip.height()));
+        DrawStretched(p, numbers, probe);
+    }
+    map.resize(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const QRgb v = horizontal ? reinterpret_cast<const QRgb*>(line.constScanLine(0))[i]
+                                  : reinterpret_cast<const QRgb*>(line.constScanLine(i))[0];
+        map[static_cast<std::size_t>(i)] = static_cast<int>(v & 0xFFFFFF) - 1;
+    }
+    return map;
+}
+
+// The first and one past the last index of the map that receive a pixel; false
+// unless they form one unbroken range.
+bool PickedRange(const std::vector<int>& map, int* first, int* end)
+{
+    const auto n = static_cast<int>(map.size());
+    int a = 0;
+    while (a < n && map[static_cast<std::size_t>(a)] < 0)
+        ++a;
+    int b = a;
+    while (b < n && map[static_cast<std::size_t>(b)] >= 0)
+        ++b;
+    for (int i = b; i < n; ++i)
+        if (map[static_cast<std::size_t>(i)] >= 0)
+            return false;
+    *first = a;
+    *end = b;
+    return true;
+}
+
+// A large 24-bit picture stretched onto a 32-bit raster page (a printer page at
+// 600 dots per inch takes eight of 2000 x 1300): Qt's general transfer works
+// through per-pixel fetches and helper threads. Here the rows are written
+// straight into the page, with the source pixels Qt itself picks for that
+// geometry (see PickMap), so the page gets the same bytes. Anything unusual
+// (part of a picture, mirrored across, unscaled, clipped to more than a
+// rectangle, blended or antialiased) goes to Qt as before.
+bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
+{
+    if (!g_stretchByProbes || rows.format() != QImage::Format_BGR888 || s.mirrorX)
+        return false;
+    if (s.source.width() == s.target.width() || s.source.height() == s.target.height())
+        return false;
+    if (s.source != rows.rect() || !painter.device() || painter.device()->devType() != QInternal::Image)
+        return false;
+    auto* page = static_cast<QImage*>(painter.device());
+    if (page->format() != QImage::Format_RGB32 || !page->isDetached() || painter.opacity() != 1.0
+        || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    const bool hasClip = painter.hasClipping();
+    QRect clip;
+    if (hasClip) {
+        const QRegion region = painter.clipRegion();
+        if (region.rectCount() != 1)
+            return false;
+        clip = region.boundingRect();
+    }
+    const std::vector<int> columns = PickMap(painter, clip, hasClip, page->width(), s, true);
+    const std::vector<int> lines = PickMap(painter, clip, hasClip, page->height(), s, false);
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (columns.empty() || lines.empty() || !PickedRange(columns, &x0, &x1) || !PickedRange(lines, &y0, &y1))
+        return false;
+    // Byte offsets of the picked pixels; all but the row's last pixel are read
+    // as one 32-bit word (its fourth byte still lies in the row).
+    const qsizetype last = 3 * static_cast<qsizetype>(rows.width() - 1);
+    std::vector<qsizetype> offsets(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        offsets[static_cast<std::size_t>(x - x0)] = 3 * static_cast<qsizetype>(columns[static_cast<std::size_t>(x)]);
+    uchar* bits = page->bits();
+    const qsizetype stride = page->bytesPerLine();
+    const std::size_t rowBytes = offsets.size() * sizeof(QRgb);
+    for (int y = y0; y < y1; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + x0;
+        // A page row picking the same picture row as the one above is its copy.
+        if (y > y0 && lines[static_cast<std::size_t>(y)] == lines[static_cast<std::size_t>(y) - 1]) {
+            std::memcpy(out, reinterpret_cast<const QRgb*>(bits + (y - 1) * stride) + x0, rowBytes);
+            continue;
+        }
+        const uchar* from = rows.constScanLine(lines[static_cast<std::size_t>(y)]);
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            const uchar* p = from + offsets[i];
+            if (offsets[i] < last) {
+                std::uint32_t v;
+                std::memcpy(&v, p, 4);
+                out[i] = 0xFF000000u | v;
+            } else {
+                out[i] = 0xFF000000u | static_cast<QRgb>(p[2]) << 16 | static_cast<QRgb>(p[1]) << 8 | p[0];
+            }
+        }
+    }
+    return true;
+}
 }  // namespace
+
+void SetStretchByProbesForTesting(bool enabled)
+{
+    g_stretchByProbes = enabled;
+}
 
 int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc, int cxSrc, int cySrc,
                        const void* bits, const BITMAPINFOHEADER* info, UINT, DWORD)
@@ -387,15 +564,9 @@ int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int y
         mirrorY = !mirrorY;  // memory order runs up the picture
 
     const QRect source(xSrc, ySrc, cxSrc, cySrc);
-    auto saved = m_painter->compositionMode();
-    m_painter->save();
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->translate(mirrorX ? xDst + cxDst : xDst, mirrorY ? yDst + cyDst : yDst);
-    m_painter->scale(mirrorX ? -1.0 : 1.0, mirrorY ? -1.0 : 1.0);
-    m_painter->drawImage(QRect(0, 0, cxDst, cyDst), rows, source);
-    m_painter->restore();
-    m_painter->setCompositionMode(saved);
+    const Stretch stretch { source, QRect(xDst, yDst, cxDst, cyDst), mirrorX, mirrorY };
+    if (!StretchByProbes(*m_painter, rows, stretch))
+        DrawStretched(*m_painter, rows, stretch);
     return cySrc;
 }
 

@@ -122,6 +122,11 @@ protected:
     POINT m_current { 0, 0 };
 };
 
+// Large stretched transfers of 24-bit pictures onto 32-bit raster pages are
+// written by our own loop with the pixels Qt would pick; tests turn it off to
+// compare with Qt's own transfer.
+void SetStretchByProbesForTesting(bool enabled);
+
 // Converts a packed-bitmap picture to a Qt image (RGB32), or a null image when the
 // header is not a picture we can draw. `bits` may be null: the rows then follow
 // the header and its palette.

@@ -21,6 +21,7 @@ struct TestState {
     TestPrinter printer { TestPrinter::Real };
     MemoryPrinterSetup memory;
     std::vector<MemoryPrintJob> jobs;
+    QImage spare;  // the last page's raster
 };
 
 TestState& State()
@@ -203,6 +204,22 @@ const MemoryPrinterSetup& CurrentMemorySetup()
 void RecordMemoryJob(MemoryPrintJob job)
 {
     State().jobs.push_back(std::move(job));
+}
+
+QImage TakeBlankMemoryPage(int width, int height)
+{
+    QImage page = std::exchange(State().spare, QImage());
+    // Allocating and zeroing a page of 600 dots per inch costs more than filling it again.
+    if (page.width() != width || page.height() != height || page.format() != QImage::Format_RGB32 || !page.isDetached())
+        page = QImage(width, height, QImage::Format_RGB32);
+    if (!page.isNull())
+        page.fill(Qt::white);
+    return page;
+}
+
+void KeepMemoryPage(const QImage& page)
+{
+    State().spare = page;
 }
 
 std::string NewPdfPath(const std::string& docName)

@@ -204,10 +204,9 @@ int CPrinterDC::StartPage()
     if (!d.docStarted || d.inPage)
         return SP_ERROR;
     if (d.kind == PrinterKind::Memory) {
-        d.page = QImage(d.memory.paperWidth, d.memory.paperHeight, QImage::Format_RGB32);
+        d.page = TakeBlankMemoryPage(d.memory.paperWidth, d.memory.paperHeight);
         if (d.page.isNull())
             return SP_ERROR;
-        d.page.fill(Qt::white);
         d.painter.begin(&d.page);
         // The origin is the printable corner; nothing lands outside the printable area.
         d.painter.translate(d.memory.offsetX, d.memory.offsetY);
@@ -234,6 +233,7 @@ int CPrinterDC::EndPage()
     ++d.pagesEnded;
     if (d.kind == PrinterKind::Memory) {
         d.painter.end();
+        KeepMemoryPage(d.page);
         d.job.pages.push_back(std::move(d.page));
         d.page = QImage();
     }

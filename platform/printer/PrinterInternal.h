@@ -29,6 +29,11 @@ bool DefaultPrinter(DEVNAMES* names, DEVMODEA* mode);
 TestPrinter CurrentTestPrinter();
 const MemoryPrinterSetup& CurrentMemorySetup();
 void RecordMemoryJob(MemoryPrintJob job);
+// The in-memory page's raster, kept from page to page: a page of the paper's
+// size, white, that no finished page shares any more (else a new one).
+QImage TakeBlankMemoryPage(int width, int height);
+// A finished page goes to the job and stays at hand for the next one.
+void KeepMemoryPage(const QImage& page);
 
 // A new file name in the print folder for a document of this name.
 std::string NewPdfPath(const std::string& docName);

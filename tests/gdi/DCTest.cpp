@@ -1,11 +1,21 @@
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "platform/gdi/DC.h"
 
 namespace {
+
+// One application for the whole program.
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "gdi_tests";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication app(argc, argv);
+}
 
 // A packed picture whose pixel (x, y from the top) has red x*60 and green y*60.
 std::vector<unsigned char> Picture(int width, int height, int bits, bool topDown)
@@ -39,10 +49,7 @@ class StretchDIBitsTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(StretchDIBitsTest, SourceRectangleScaleAndMirror)
 {
-    static int argc = 1;
-    static char name[] = "gdi_tests";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
+    EnsureApp();
 
     const Case c = GetParam();
     const std::vector<unsigned char> block = Picture(4, 3, c.bits, c.topDown);
@@ -72,5 +79,66 @@ TEST_P(StretchDIBitsTest, SourceRectangleScaleAndMirror)
 
 INSTANTIATE_TEST_SUITE_P(Formats, StretchDIBitsTest,
                          ::testing::Values(Case { 24, false }, Case { 24, true }, Case { 32, false }, Case { 32, true }));
+
+}  // namespace
+
+namespace {
+
+// A 24-bit picture of random bytes, padding included.
+std::vector<unsigned char> RandomPicture(int width, int height, bool topDown, unsigned seed)
+{
+    std::vector<unsigned char> block = Picture(width, height, 24, topDown);
+    for (std::size_t i = 40; i < block.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        block[i] = static_cast<unsigned char>(seed >> 16);
+    }
+    return block;
+}
+
+// Stretches onto a white page through a translated, clipped painter (as a
+// printer page has it), either by our own row loop or by Qt's transfer.
+QImage StretchOntoPage(bool ownLoop, const std::vector<unsigned char>& block, int ox, int oy, const QRect& clip,
+                       const QRect& to)
+{
+    SetStretchByProbesForTesting(ownLoop);
+    QImage page(300, 220, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.translate(ox, oy);
+        painter.setClipRect(clip);
+        CDC dc(&painter, DeviceCaps {});
+        const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(block.data());
+        const int h = info->biHeight < 0 ? -info->biHeight : info->biHeight;
+        dc.StretchDIBits(to.x(), to.y(), to.width(), to.height(), 0, 0, info->biWidth, h, nullptr, info,
+                         DIB_RGB_COLORS, SRCCOPY);
+    }
+    SetStretchByProbesForTesting(true);
+    return page;
+}
+
+TEST(StretchOntoPage, OwnRowLoopGivesQtsPixels)
+{
+    EnsureApp();
+
+    // Picture sizes from 1 x 1 through every row padding; destinations larger,
+    // smaller, thin, off the page's corner and cut by the clip; both row orders.
+    const int sizes[][2] = { { 1, 1 }, { 2, 3 }, { 3, 2 }, { 4, 5 }, { 5, 4 }, { 7, 9 }, { 31, 17 }, { 64, 40 }, { 131, 77 } };
+    const QRect targets[] = { { 10, 12, 200, 150 }, { 5, 5, 3, 2 }, { -20, -15, 97, 61 }, { 150, 90, 180, 160 },
+                              { 0, 0, 1, 180 }, { 40, 30, 251, 7 } };
+    unsigned seed = 1;
+    for (const auto& size : sizes) {
+        for (const QRect& to : targets) {
+            for (bool topDown : { false, true }) {
+                const std::vector<unsigned char> block = RandomPicture(size[0], size[1], topDown, ++seed);
+                const int ox = static_cast<int>(seed % 13), oy = static_cast<int>(seed % 7);
+                const QRect clip(0, 0, 260 - ox, 190 - oy);
+                EXPECT_EQ(StretchOntoPage(true, block, ox, oy, clip, to), StretchOntoPage(false, block, ox, oy, clip, to))
+                    << size[0] << " x " << size[1] << " onto " << to.x() << "," << to.y() << " " << to.width() << " x "
+                    << to.height() << (topDown ? " top-down" : "");
+            }
+        }
+    }
+}
 
 }  // namespace

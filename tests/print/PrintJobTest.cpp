@@ -237,3 +237,56 @@ TEST_F(PrintJobTest, WithoutAPrinterTheJobReportsThatNothingWasPrinted)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of single-pixel detail, so that every picked pixel shows.
+CGvDib24* NoisePicture(int w, int h, unsigned seed)
+{
+    auto* dib = new CGvDib24;
+    dib->Create(w, h, 0u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return dib;
+}
+
+}  // namespace
+
+TEST_F(PrintJobTest, PagesAreTheSameWhetherQtOrOurOwnLoopStretchesTheCards)
+{
+    // Landscape and portrait cards with plain texts, at print scales 1 and 3,
+    // two copies with crop marks: the pages written straight into the raster
+    // against Qt's own transfer, as the pages were made before.
+    CPrintJob job;
+    for (int k = 0; k < 8; ++k) {
+        SavedCardSpec wanted;
+        wanted.orientation = k == 2 || k == 5 ? 1 : 0;
+        wanted.composite = wanted.orientation ? NoisePicture(264, 440, 7u * k + 1) : NoisePicture(440, 264, 7u * k + 1);
+        wanted.texts.push_back({ 14, PlainText("Tessera", 20, 30, 200, 40, 0x0000FF) });
+        job.SetFileName(WriteSavedCard(folder, "Noise" + std::to_string(k), std::move(wanted)).c_str(), k);
+    }
+    SetPrintDialogHookForTesting([](QPrintDialog& dialog) {
+        dialog.printer()->setCopyCount(2);
+        return true;
+    });
+    ASSERT_TRUE(printer->ShowPrintDialog(PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE));
+    for (int scale : { 1, 3 }) {
+        std::vector<QImage> pages[2];
+        for (bool ownLoop : { false, true }) {
+            SetStretchByProbesForTesting(ownLoop);
+            ASSERT_EQ(Print(job, scale, 1), 0);
+            auto jobs = TakeMemoryPrintJobs();
+            ASSERT_EQ(jobs.size(), 1u);
+            pages[ownLoop] = jobs[0].pages;
+        }
+        SetStretchByProbesForTesting(true);
+        ASSERT_EQ(pages[1].size(), 2u);
+        ASSERT_EQ(pages[0].size(), 2u);
+        EXPECT_TRUE(pages[1][0] == pages[0][0]) << "scale " << scale;
+        // The second page starts white again although the first is still held.
+        EXPECT_TRUE(pages[1][1] == pages[1][0]) << "scale " << scale;
+    }
+}
