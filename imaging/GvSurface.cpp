@@ -264,9 +264,11 @@ void CGvSurface::PSet(int x, int y)
     if (rows.bytesPerPixel == 3) {
         RowPixels<3> pixels { rows.first, rows.step };
         StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
+        NotePixelsChanged();
     } else if (rows.bytesPerPixel == 4) {
         RowPixels<4> pixels { rows.first, rows.step };
         StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
+        NotePixelsChanged();
     } else {
         AccessorPixels pixels { *this };
         StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
@@ -716,9 +718,11 @@ void CGvSurface::FloodFill(int x, int y, int tolerance)
         if (rows.bytesPerPixel == 3) {
             RowPixels<3> pixels { rows.first, rows.step };
             RunFloodFill(pixels, x, y, tolerance);
+            NotePixelsChanged();
         } else if (rows.bytesPerPixel == 4) {
             RowPixels<4> pixels { rows.first, rows.step };
             RunFloodFill(pixels, x, y, tolerance);
+            NotePixelsChanged();
         } else {
             AccessorPixels pixels { *this };
             RunFloodFill(pixels, x, y, tolerance);

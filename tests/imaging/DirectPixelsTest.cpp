@@ -211,3 +211,20 @@ TEST(DirectPixels, ALargeMazeFillGivesWhatTheAccessorsGive)
     };
     ExpectSame<CGvDib24>(make, work, "maze", 0);
 }
+
+// What is worked out from the pixels (the canvas's coverage runs) must learn of
+// pixels written straight into the rows.
+TEST(DirectPixels, RowWritesMoveThePixelVersion)
+{
+    CGvDib32 image;
+    ASSERT_TRUE(image.Create(20, 20, 0u));
+    image.GetBrush().SetSize(4);
+    image.GetBrush().SetColour(0xFF00FF00u);
+    std::uint64_t version = image.PixelVersion();
+    image.PSet(10, 10);
+    EXPECT_NE(image.PixelVersion(), version);
+    version = image.PixelVersion();
+    image.GetBrush().SetColour(0xFFFF0000u);
+    image.FloodFill(0, 0, 0);
+    EXPECT_NE(image.PixelVersion(), version);
+}
