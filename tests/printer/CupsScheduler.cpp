@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -106,7 +107,7 @@ bool CupsScheduler::Start(std::string* problem)
         return false;
     }
     const std::string root = m_dir.path().toStdString();
-    // The scheduler runs its backends as lp: the folders it writes are open to it.
+    // The scheduler's backends may run as another user: the folders they write are open to them.
     chmod(root.c_str(), 0755);
     for (const char* sub : { "spool", "spool/tmp", "cache", "state", "log", "out", "ppd" }) {
         QDir().mkpath(QString::fromStdString(Path(sub)));
@@ -123,7 +124,9 @@ bool CupsScheduler::Start(std::string* problem)
                              "DefaultAuthType None\nMaxJobs 0\n"
                              "<Location />\nOrder Allow,Deny\nAllow all\n</Location>\n"
                              "<Policy default>\n<Limit All>\nOrder Allow,Deny\nAllow all\n</Limit>\n</Policy>\n";
-    const std::string files = "User lp\nGroup lp\nSystemGroup root\nServerRoot " + root + "\nRequestRoot " +
+    // As root the scheduler runs its backends as lp; otherwise as whoever runs the test.
+    const std::string users = geteuid() == 0 ? "User lp\nGroup lp\nSystemGroup root\n" : "";
+    const std::string files = users + "ServerRoot " + root + "\nRequestRoot " +
                               Path("spool") + "\nTempDir " + Path("spool/tmp") + "\nCacheDir " + Path("cache") +
                               "\nStateDir " + Path("state") + "\nServerBin " + Path("bin") +
                               "\nDataDir /usr/share/cups\nErrorLog " + Path("log/error_log") + "\nAccessLog " +
