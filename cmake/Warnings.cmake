@@ -31,10 +31,19 @@ macro(tessera_add_subfolders)
   endforeach()
 endmacro()
 
-# tessera_test(name SOURCES... LIBS ... [SCREEN WxH] [DEFINES ...]): one GoogleTest
-# program, run by CTest under Qt's offscreen platform (with a screen of that size).
+# tessera_test(name SOURCES... LIBS ... [SCREEN WxH] [DEFINES ...] [TIMEOUT s]): one
+# GoogleTest program, run by CTest under Qt's offscreen platform (with a screen of
+# that size). Programs that drive scanners or cameras get a time limit per test,
+# so that a device call that never returns fails its test instead of the run.
 function(tessera_test name)
-  cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(T "" "SCREEN;TIMEOUT" "SOURCES;LIBS;DEFINES" ${ARGN})
+  if(NOT T_TIMEOUT AND ("platform_twain" IN_LIST T_LIBS OR "platform_camera" IN_LIST T_LIBS))
+    set(T_TIMEOUT 120)
+  endif()
+  set(limit)
+  if(T_TIMEOUT)
+    set(limit PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
   set(platform "offscreen")
   if(T_SCREEN)
     string(REPLACE "x" ";" dims "${T_SCREEN}")
@@ -57,5 +66,6 @@ function(tessera_test name)
     "/usr/bin/env;QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/runtime;TESSERA_INSTALL_DIR=${TESSERA_INSTALL_DIR};TESSERA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSERA_BINARY_DIR=${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${limit})
 endfunction()

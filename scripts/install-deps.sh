@@ -16,7 +16,7 @@ packages=(
   lomiri-wallpapers-16.04
   libjpeg-turbo-progs
   libpixman-1-dev libopencv-imgproc-dev
-  cups cups-client
+  cups cups-client libcups2-dev
 )
 
 missing=()

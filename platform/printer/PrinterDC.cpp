@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <cups/cups.h>
 
 #include "platform/dialogs/Text.h"
 #include "platform/printer/PrinterInternal.h"
@@ -95,6 +99,24 @@ MemoryPrinterSetup Oriented(MemoryPrinterSetup m, bool landscape)
     return m;
 }
 
+// Whether the print system would take a job for the printer now. Qt hands the
+// finished document over without looking at the answer, so a queue that is
+// stopped, refuses jobs, has been removed, or a scheduler that has gone would
+// otherwise swallow the job while the program reports it printed.
+bool QueueTakesJobs(const QString& printer)
+{
+    const QByteArray name = printer.section(QLatin1Char('/'), 0, 0).toLocal8Bit();  // without its instance
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return false;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
+    const bool refusing = accepting && (std::strcmp(accepting, "false") == 0 || std::strcmp(accepting, "0") == 0);
+    cupsFreeDests(1, dest);
+    return !stopped && !refusing;
+}
+
 }  // namespace
 
 std::unique_ptr<CPrinterDC> CreateDCA(const DEVNAMES* names, const DEVMODEA* mode)
@@ -179,6 +201,8 @@ int CPrinterDC::StartDoc(const std::string& docName)
         d.job.landscape = d.landscape;
         d.job.caps = d.caps;
     } else {
+        if (d.kind == PrinterKind::System && !QueueTakesJobs(d.printer->printerName()))
+            return SP_ERROR;
         d.printer->setDocName(DecodeAnsiText(docName));
         d.printer->setCreator(QStringLiteral("Tessera"));
         if (d.kind == PrinterKind::PdfFile) {

@@ -8,6 +8,7 @@
 
 #include "platform/twain/GlobalMemory.h"
 #include "platform/twain/SourceEvent.h"
+#include "platform/twain/manager/ReaderWatch.h"
 #include "platform/twain/manager/SaneOptions.h"
 #include "platform/twain/manager/SourceDialogs.h"
 
@@ -20,6 +21,13 @@ constexpr double kMaxScaling = 2.0;
 constexpr double kMinResolution = 10.0;
 constexpr double kMaxResolution = 2400.0;
 constexpr std::size_t kMaxScanBytes = 512u << 20;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A start or a read may wait for a lamp to warm up or a slow device; a cancel
+// only ends what runs. Past these the device counts as hung.
+constexpr auto kCallWait = std::chrono::seconds(60);
+constexpr auto kCancelWait = std::chrono::seconds(10);
+// How long a backend's reader may take to reach a point where ending it is safe.
+constexpr auto kReaderWait = std::chrono::seconds(2);
 
 std::intptr_t NextSession()
 {
@@ -74,18 +82,34 @@ bool Adjusted(SANE_Handle handle, int index, double wanted, SANE_Int info)
 
 }  // namespace
 
+// What the device thread's calls read and write: owned here and by each call,
+// so that a call that outlives its wait still has it.
+struct SaneSource::DeviceCalls {
+    SANE_Handle handle { nullptr };
+    ReaderWatch readers;
+    SANE_Parameters parameters {};
+    std::vector<SANE_Byte> buffer;
+    SANE_Int length { 0 };
+    SANE_Status status { SANE_STATUS_GOOD };
+};
+
 SaneSource::SaneSource(const TW_IDENTITY& identity, const std::string& deviceName, SANE_Handle handle)
     : m_identity(identity)
     , m_deviceName(deviceName)
     , m_handle(handle)
+    , m_calls(std::make_shared<DeviceCalls>())
 {
+    m_calls->handle = handle;
+    m_calls->buffer.resize(kReadChunk);
 }
 
 SaneSource::~SaneSource()
 {
     CloseDialog();
     CancelScan();
-    sane_close(m_handle);
+    // A hung call may still be inside the device.
+    if (!Hung())
+        sane_close(m_handle);
 }
 
 TW_UINT16 SaneSource::TakeCondition()
@@ -114,6 +138,9 @@ TW_UINT16 SaneSource::Entry(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_ME
     if (!data && !(group == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_DISABLEDS))
         return Fail(TWCC_BADVALUE);
     m_condition = TWCC_SUCCESS;
+    // A hung device can only be put back and closed.
+    if (Hung() && !(group == DG_CONTROL && (dat == DAT_PENDINGXFERS || (dat == DAT_USERINTERFACE && msg == MSG_DISABLEDS))))
+        return Fail(TWCC_OPERATIONERROR);
     if (group == DG_CONTROL) {
         switch (dat) {
         case DAT_CAPABILITY: return Capability(msg, static_cast<TW_CAPABILITY*>(data));
@@ -375,8 +402,57 @@ TW_UINT16 SaneSource::ProcessEvent(TW_EVENT* event)
 void SaneSource::CancelScan()
 {
     if (m_scanning)
-        sane_cancel(m_handle);
+        DeviceCancel();
     m_scanning = false;
+}
+
+SANE_Status SaneSource::DeviceStart()
+{
+    std::shared_ptr<DeviceCalls> calls = m_calls;
+    const bool done = m_device.Run([calls] {
+        const ReaderWatch::Tasks before = ReaderWatch::Named();
+        calls->status = sane_start(calls->handle);
+        calls->readers.Started(before);
+        if (calls->status == SANE_STATUS_GOOD)
+            calls->status = sane_get_parameters(calls->handle, &calls->parameters);
+    }, kCallWait);
+    if (!done)
+        return SANE_STATUS_IO_ERROR;
+    m_parameters = calls->parameters;
+    return calls->status;
+}
+
+SANE_Status SaneSource::DeviceRead(SANE_Byte* data, SANE_Int capacity, SANE_Int* length)
+{
+    std::shared_ptr<DeviceCalls> calls = m_calls;
+    capacity = std::min(capacity, static_cast<SANE_Int>(calls->buffer.size()));
+    const bool done = m_device.Run([calls, capacity] {
+        // The read that completes the frame makes the backend end its reader.
+        calls->readers.WaitQuiet(ReaderWatch::Next::Read, kReaderWait);
+        calls->length = 0;
+        calls->status = sane_read(calls->handle, calls->buffer.data(), capacity, &calls->length);
+    }, kCallWait);
+    *length = 0;
+    if (!done)
+        return SANE_STATUS_IO_ERROR;
+    if (calls->status == SANE_STATUS_GOOD) {
+        if (calls->length < 0 || calls->length > capacity)
+            return SANE_STATUS_IO_ERROR;
+        std::memcpy(data, calls->buffer.data(), static_cast<std::size_t>(calls->length));
+        *length = calls->length;
+    }
+    return calls->status;
+}
+
+void SaneSource::DeviceCancel()
+{
+    std::shared_ptr<DeviceCalls> calls = m_calls;
+    const bool done = m_device.Run([calls] {
+        calls->readers.WaitQuiet(ReaderWatch::Next::Cancel, kReaderWait);
+        sane_cancel(calls->handle);
+    }, kCancelWait);
+    if (!done)
+        CloseDialog();  // its options are the hung device's
 }
 
 void SaneSource::ApplyNegotiation()
@@ -447,11 +523,8 @@ TW_UINT16 SaneSource::StartScan()
     // Options cannot be read while the device scans.
     if (!AreaInches(&m_areaWidth, &m_areaHeight))
         m_areaWidth = m_areaHeight = 0;
-    SANE_Status status = sane_start(m_handle);
-    if (status != SANE_STATUS_GOOD)
-        return StatusFailure(status);
     m_scanning = true;
-    status = sane_get_parameters(m_handle, &m_parameters);
+    const SANE_Status status = DeviceStart();
     if (status != SANE_STATUS_GOOD)
         return StatusFailure(status);
     m_targetWidth = m_targetHeight = 0;
@@ -512,7 +585,7 @@ TW_UINT16 SaneSource::NativeTransfer(TW_HANDLE* picture)
 
     std::vector<ScanFrame> frames;
     std::size_t total = 0;
-    std::vector<SANE_Byte> buffer(64 * 1024);
+    std::vector<SANE_Byte> buffer(kReadChunk);
     for (;;) {
         ScanFrame frame;
         frame.parameters = m_parameters;
@@ -525,7 +598,7 @@ TW_UINT16 SaneSource::NativeTransfer(TW_HANDLE* picture)
         }
         for (;;) {
             SANE_Int length = 0;
-            const SANE_Status status = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+            const SANE_Status status = DeviceRead(buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD)
@@ -541,9 +614,7 @@ TW_UINT16 SaneSource::NativeTransfer(TW_HANDLE* picture)
         frames.push_back(std::move(frame));
         if (last)
             break;
-        SANE_Status status = sane_start(m_handle);
-        if (status == SANE_STATUS_GOOD)
-            status = sane_get_parameters(m_handle, &m_parameters);
+        const SANE_Status status = DeviceStart();
         if (status != SANE_STATUS_GOOD)
             return StatusFailure(status);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/twain/Twain.h"
+#include "platform/twain/manager/DeviceThread.h"
 #include "platform/twain/manager/SaneImage.h"
 
 namespace twain_manager {
@@ -33,6 +34,8 @@ public:
     int State() const { return m_state; }
     SANE_Handle Handle() const { return m_handle; }
     TW_UINT16 TakeCondition();
+    // A scan call of the device never came back: the device is not touched again.
+    bool Hung() const { return m_device.GivenUp(); }
 
     // From the source's own dialog.
     void UserScan();
@@ -59,6 +62,11 @@ private:
     // sane_start and the parameters of the first frame; a TWRC code.
     TW_UINT16 StartScan();
     TW_UINT16 StatusFailure(SANE_Status status);
+    // The scan's device calls, made on the device thread with a bounded wait;
+    // one that overruns it fails as an I/O error.
+    SANE_Status DeviceStart();
+    SANE_Status DeviceRead(SANE_Byte* data, SANE_Int capacity, SANE_Int* length);
+    void DeviceCancel();
     // The device's scan area as it stands, when it has one.
     bool AreaInches(double* width, double* height) const;
 
@@ -70,6 +78,9 @@ private:
     TW_UINT16 m_condition { TWCC_SUCCESS };
     std::intptr_t m_session { 0 };           // numbers the enable sessions
     std::unique_ptr<SourceOptionsDialog> m_dialog;
+    struct DeviceCalls;
+    std::shared_ptr<DeviceCalls> m_calls;     // shared with calls that may outlive a wait
+    DeviceThread m_device { "scan-device" };
 
     // Negotiated.
     TW_INT16 m_transferCount { -1 };

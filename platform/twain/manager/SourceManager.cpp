@@ -49,6 +49,8 @@ private:
     TW_UINT16 OpenSource(TW_IDENTITY* identity);
     TW_UINT16 CloseSource(TW_IDENTITY* identity);
     TW_UINT16 UserSelect(TW_IDENTITY* identity);
+    void DropSource(std::map<TW_UINT32, std::unique_ptr<SaneSource>>::iterator it);
+    void ExitSane();
 
     void RefreshDevices();
     TW_UINT32 IdOf(const std::string& name);
@@ -59,6 +61,7 @@ private:
     static void WriteDefault(const std::string& name);
 
     bool m_open { false };
+    bool m_saneKept { false };                        // never ended: a device call hung
     TW_HANDLE m_parent { nullptr };
     TW_UINT16 m_condition { TWCC_SUCCESS };
     std::vector<Device> m_devices;
@@ -134,14 +137,17 @@ TW_UINT16 Manager::OpenManager(TW_MEMREF data)
     // losing track of its state (a close that failed half way) finds it open:
     // it gets a fresh manager, as a newly loaded module would be.
     if (m_open) {
-        m_sources.clear();
-        sane_exit();
+        while (!m_sources.empty())
+            DropSource(m_sources.begin());
+        ExitSane();
         m_open = false;
     }
-    SANE_Int version = 0;
-    const SANE_Status status = sane_init(&version, nullptr);
-    if (status != SANE_STATUS_GOOD)
-        return Fail(status == SANE_STATUS_NO_MEM ? TWCC_LOWMEMORY : TWCC_BUMMER);
+    if (!m_saneKept) {
+        SANE_Int version = 0;
+        const SANE_Status status = sane_init(&version, nullptr);
+        if (status != SANE_STATUS_GOOD)
+            return Fail(status == SANE_STATUS_NO_MEM ? TWCC_LOWMEMORY : TWCC_BUMMER);
+    }
     m_parent = *static_cast<TW_HANDLE*>(data);
     m_open = true;
     m_devices.clear();
@@ -154,7 +160,7 @@ TW_UINT16 Manager::CloseManager()
     if (!m_open || !m_sources.empty())
         return Fail(TWCC_SEQERROR);
     m_devices.clear();
-    sane_exit();
+    ExitSane();
     m_open = false;
     m_parent = nullptr;
     return TWRC_SUCCESS;
@@ -222,8 +228,22 @@ TW_UINT16 Manager::CloseSource(TW_IDENTITY* identity)
         return Fail(TWCC_NODS);
     if (it->second->State() != 4)
         return Fail(TWCC_SEQERROR);
-    m_sources.erase(it);
+    DropSource(it);
     return TWRC_SUCCESS;
+}
+
+void Manager::DropSource(std::map<TW_UINT32, std::unique_ptr<SaneSource>>::iterator it)
+{
+    m_saneKept = m_saneKept || it->second->Hung();
+    m_sources.erase(it);
+}
+
+void Manager::ExitSane()
+{
+    // Ending SANE unloads the backends, also the one a hung call is still inside:
+    // SANE then stays initialised for the rest of the process.
+    if (!m_saneKept)
+        sane_exit();
 }
 
 TW_UINT16 Manager::UserSelect(TW_IDENTITY* identity)
