@@ -168,6 +168,7 @@ struct Resolved {
     bool synthBold { false };
     bool synthItalic { false };
     Generic generic { Generic::Sans };
+    std::string matchedName;  // folded name asked for, when an installed family has it; else empty
 };
 
 // Where a glyph comes from: 0 the font's own face, k the k-th face that
@@ -578,6 +579,8 @@ private:
                 FcPatternDestroy(match);
                 match = nullptr;
             }
+            if (match)
+                resolved.matchedName = FoldFaceName(family);
         }
         // Unknown face: a face of the same kind that can write the character set's script.
         if (!match)
@@ -1195,12 +1198,12 @@ std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases
     }
     std::vector<FontFamilyEntry> entries;
     std::set<std::string> seen;
-    auto add = [&](const std::string& utf8, BYTE charset, bool alias) {
+    auto add = [&](const std::string& utf8, const std::string& family, BYTE charset, bool alias) {
         bool lossless = true;
         std::string bytes = EncodeFromUtf8(kAnsiCodePage, utf8, &lossless);
         if (!lossless || bytes.empty() || bytes.size() >= LF_FACESIZE || !seen.insert(bytes).second)
             return false;
-        entries.push_back({ bytes, charset, TRUETYPE_FONTTYPE, alias });
+        entries.push_back({ bytes, family, charset, TRUETYPE_FONTTYPE, alias });
         return true;
     };
     std::set<std::string> installed;
@@ -1215,17 +1218,37 @@ std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases
         bool added = false;
         if (charset == SHIFTJIS_CHARSET) {
             for (const auto& [name, lang] : family.names)
-                if (lang == "ja" && (added = add(name, charset, false)))
+                if (lang == "ja" && (added = add(name, family.primary, charset, false)))
                     break;
         }
         if (!added)
-            add(family.primary, charset, false);
+            add(family.primary, family.primary, charset, false);
     }
     std::sort(entries.begin(), entries.end(), [](const FontFamilyEntry& a, const FontFamilyEntry& b) { return a.faceName < b.faceName; });
     if (includeWindowsAliases) {
         for (const FaceAlias& alias : kAliases)
             if (alias.display && installed.count(FoldFaceName(alias.target)))
-                add(alias.display, alias.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, true);
+                add(alias.display, alias.target, alias.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, true);
     }
     return entries;
+}
+
+std::string ResolveFaceFamily(const char* faceName, BYTE charSet)
+{
+    if (!faceName || !*faceName)
+        return {};
+    LOGFONTA lf {};
+    std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    lf.lfCharSet = charSet;
+    FontSystem& system = FontSystem::Get();
+    std::lock_guard lock(system.mutex);
+    if (!system.Ready())
+        return {};
+    const Resolved* resolved = system.Resolve(lf);
+    if (!resolved)
+        return {};
+    const std::string folded = FoldFaceName(FaceNameUtf8(lf.lfFaceName));
+    const FaceAlias* alias = FindAlias(folded);
+    const std::string wanted = FoldFaceName(alias ? alias->target : FaceNameUtf8(lf.lfFaceName));
+    return resolved->matchedName == wanted ? resolved->family : std::string();
 }

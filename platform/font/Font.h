@@ -133,6 +133,7 @@ private:
 
 struct FontFamilyEntry {
     std::string faceName;  // bytes of the ANSI code page
+    std::string family;    // fontconfig's name of the installed family it stands for (UTF-8)
     BYTE charSet { ANSI_CHARSET };
     DWORD fontType { TRUETYPE_FONTTYPE };
     bool alias { false };  // a Windows face name that maps to an installed face
@@ -143,3 +144,8 @@ struct FontFamilyEntry {
 // name when the ANSI code page can hold it). With includeWindowsAliases the
 // Windows face names of the alias table whose target is installed follow.
 std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases = false);
+
+// The installed family (fontconfig's name, as FontFamilyEntry::family) that a
+// face name draws with: itself, or what a Windows name stands for. Empty when
+// no installed family has the name and a substitute would draw instead.
+std::string ResolveFaceFamily(const char* faceName, BYTE charSet);
