@@ -271,6 +271,23 @@ void SetTextLines(SizedFace& sized, const TT_OS2* os2, double scaleY)
     sized.strikeout = { -static_cast<int>(std::lround(xHeight * scaleY / 2 + thickness / 2.0)), thickness };
 }
 
+// A request for a scalable face of a family (or generic name), language and
+// style, with fontconfig's substitutions applied; the caller destroys it.
+FcPattern* RequestPattern(const std::string& family, const char* lang, bool bold, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (lang)
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
 class FontSystem {
 public:
     static FontSystem& Get()
@@ -452,15 +469,7 @@ public:
         auto key = std::make_tuple(static_cast<int>(generic), bold, italic);
         FcFontSet*& sorted = m_standInOrder[key];
         if (!sorted) {
-            FcPattern* pattern = FcPatternCreate();
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(GenericName(generic)));
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
+            FcPattern* pattern = RequestPattern(GenericName(generic), "ja", bold, italic);
             FcResult result = FcResultNoMatch;
             sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
             FcPatternDestroy(pattern);
@@ -545,16 +554,7 @@ private:
 
     static FcPattern* MatchPattern(const std::string& family, const char* lang, bool bold, bool italic)
     {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (lang)
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        FcPattern* pattern = RequestPattern(family, lang, bold, italic);
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
