@@ -5,8 +5,9 @@
 // The style either takes the size of its text or fits its font into a box.
 //
 // Texts and faces are bytes of the ANSI code page whatever the character set
-// (which only helps choose the face). The text field holds at most 1023 bytes and the face 31; longer
-// input is cut at a character boundary, never written past the field.
+// (which only helps choose the face). The text field holds at most 1023 bytes
+// and the face 31; longer input is cut at a character boundary, never written
+// past the field.
 #pragma once
 
 #include <cstdint>
