@@ -121,17 +121,18 @@ void CScanSizeDialog::CreateControls()
     const CCardSettings& settings = theApp().settings;
     struct Edit {
         QPointer<QLineEdit>* edit;
+        CLengthField* length;
         RECT rect;
         int id;
         const char* text;
     };
-    for (const Edit& e : { Edit { &m_widthEdit, kWidthEdit, kWidthEditId, settings.GetScanWidth() },
-                           Edit { &m_heightEdit, kHeightEdit, kHeightEditId, settings.GetScanHeight() } }) {
+    for (const Edit& e : { Edit { &m_widthEdit, &m_width, kWidthEdit, kWidthEditId, settings.GetScanWidth() },
+                           Edit { &m_heightEdit, &m_height, kHeightEdit, kHeightEditId, settings.GetScanHeight() } }) {
         auto* edit = new QLineEdit(client);
         edit->setObjectName(e.id == kWidthEditId ? QStringLiteral("width") : QStringLiteral("height"));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setGeometry(e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top);
-        edit->setText(QString::fromLatin1(e.text));
+        e.length->Show(edit, QString::fromLatin1(e.text), Number(e.text));
         edit->show();
         *e.edit = edit;
     }
@@ -158,6 +159,16 @@ void CScanSizeDialog::OnPaint()
         label.DrawAt(&dc, at);
 }
 
+double CScanSizeDialog::PerUnit() const
+{
+    return m_inch ? kCentimetresPerInch : 1.0;
+}
+
+double CScanSizeDialog::Centimetres(const CLengthField& length, const QLineEdit* edit) const
+{
+    return length.Value(edit, PerUnit(), kTextLimit);
+}
+
 std::string CScanSizeDialog::EditText(const QLineEdit* edit) const
 {
     return edit ? edit->text().left(kTextLimit).toLatin1().toStdString() : std::string();
@@ -165,13 +176,11 @@ std::string CScanSizeDialog::EditText(const QLineEdit* edit) const
 
 void CScanSizeDialog::SwitchUnits()
 {
-    for (QLineEdit* edit : { m_widthEdit.data(), m_heightEdit.data() }) {
-        if (!edit)
-            continue;
-        const double v = Number(EditText(edit));
-        edit->setText(QString::fromLatin1(TwoDecimals(m_inch ? v * kCentimetresPerInch : v / kCentimetresPerInch)));
-    }
+    // The centimetres behind each field stay; only the text shows them in the other unit.
+    const double width = Centimetres(m_width, m_widthEdit), height = Centimetres(m_height, m_heightEdit);
     m_inch = m_inch ? 0 : 1;
+    m_width.ShowIn(m_widthEdit, width, PerUnit());
+    m_height.ShowIn(m_heightEdit, height, PerUnit());
     Invalidate();
 }
 
@@ -179,15 +188,17 @@ void CScanSizeDialog::SwapSizes()
 {
     if (!m_widthEdit || !m_heightEdit)
         return;
-    const QString width = m_widthEdit->text();
-    m_widthEdit->setText(m_heightEdit->text());
-    m_heightEdit->setText(width);
+    const QString widthText = m_widthEdit->text(), heightText = m_heightEdit->text();
+    const double width = Centimetres(m_width, m_widthEdit), height = Centimetres(m_height, m_heightEdit);
+    m_width.Show(m_widthEdit, heightText, height);
+    m_height.Show(m_heightEdit, widthText, width);
 }
 
 void CScanSizeDialog::StartScan()
 {
-    const double w = Number(EditText(m_widthEdit));
-    const double h = Number(EditText(m_heightEdit));
+    const double widthCm = Centimetres(m_width, m_widthEdit), heightCm = Centimetres(m_height, m_heightEdit);
+    const double w = m_width.ShownValue(m_widthEdit, PerUnit(), kTextLimit);
+    const double h = m_height.ShownValue(m_heightEdit, PerUnit(), kTextLimit);
     const double lo = m_inch ? 2.0 : 5.0, hi = m_inch ? 12.0 : 30.0;
     if (!(w >= lo && w <= hi && h >= lo && h <= hi)) {
         ShowError(this, 5);
@@ -198,11 +209,8 @@ void CScanSizeDialog::StartScan()
         EndDialog(IDCANCEL);
         return;
     }
-    std::string width = EditText(m_widthEdit), height = EditText(m_heightEdit);
-    if (m_inch) {
-        width = TwoDecimals(Number(width) * kCentimetresPerInch);
-        height = TwoDecimals(Number(height) * kCentimetresPerInch);
-    }
+    const std::string width = m_inch ? TwoDecimals(widthCm) : EditText(m_widthEdit);
+    const std::string height = m_inch ? TwoDecimals(heightCm) : EditText(m_heightEdit);
     CCardSettings& settings = theApp().settings;
     settings.SetScanWidth(width.c_str());
     settings.SetScanHeight(height.c_str());

@@ -15,6 +15,7 @@
 #include "acquire/TwainConnection.h"
 #include "acquire/layouts/AcquireLayout.h"
 #include "app/PictureButton.h"
+#include "app/LengthField.h"
 #include "app/ScreenDialog.h"
 
 class QLineEdit;
@@ -77,10 +78,14 @@ private:
     void SwapSizes();
     void StartScan();
     std::string EditText(const QLineEdit* edit) const;
+    double PerUnit() const;  // centimetres per shown unit
+    double Centimetres(const CLengthField& length, const QLineEdit* edit) const;
 
     BYTE m_inch { 0 };                      // 0 centimetres, 1 inches
     QPointer<QLineEdit> m_widthEdit;        // id 1, a child of the dialog's widget
     QPointer<QLineEdit> m_heightEdit;       // id 2
+    CLengthField m_width;                   // centimetres behind each field
+    CLengthField m_height;
     CDibImage m_inchLabel;
     CDibImage m_centimetreLabel;
     std::array<CPictureButton, scan_size_layout::kButtons.size()> m_buttons;

@@ -1,5 +1,7 @@
 #include "app/CardPaths.h"
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -244,6 +246,25 @@ std::string CCardPaths::GetUserClipFolder() const
 std::string CCardPaths::GetUserClipFile(const std::string& name) const
 {
     return Untested(GetProgramFolder(), m_settings.GetUserClipPath() + name);
+}
+
+namespace {
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+}  // namespace
+
+bool CCardPaths::EnsureUserClipFolder() const
+{
+    return EnsureFolder(GetUserClipFolder());
+}
+
+bool CCardPaths::EnsureImageFolder() const
+{
+    return EnsureFolder(GetImageFolder());
 }
 
 std::string CCardPaths::GetImageFolder() const

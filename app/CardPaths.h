@@ -50,6 +50,10 @@ public:
     std::string GetUserClipFile(const std::string& name) const;
     std::string GetImageFolder() const;
     std::string GetImageFile(const std::string& name) const;
+    // A new installation has neither user folder: each is made when a file is
+    // first written into it. False when the folder cannot be made.
+    bool EnsureUserClipFolder() const;
+    bool EnsureImageFolder() const;
 
     // The CD-ROM root as configured (the prompt never changes the setting).
     std::string GetCdromRoot() const;

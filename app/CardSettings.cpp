@@ -195,6 +195,7 @@ void CCardSettings::ReadIni()
     m_maxImageHeight = m_ini.GetInt(kSection, "MaxImageHeight");
     // Any non-zero value, an absent key too, sets the flag; nothing reads it.
     m_clickBeep = m_ini.GetInt(kSection, "ClickBeep") != 0;
+    m_ini.GetString(kSection, "TextFaces", m_textFaces, kPathSize);
 }
 
 std::string CCardSettings::FallbackSaveFolder()

@@ -141,6 +141,9 @@ public:
     int GetPrintScale() const { return m_printScale; }
     int GetLocalIcon() const { return m_localIcon; }
     bool GetClickBeep() const { return m_clickBeep; }
+    // Faces a new text starts in, the first one installed winning: code-page
+    // bytes, separated by commas (key TextFaces, read only; empty when absent).
+    const char* GetTextFaces() const { return m_textFaces; }
 
     // The two colour dialogs: paint (drawing page) and text colour (text page).
     int ChoosePaintColor();
@@ -289,6 +292,7 @@ private:
     int m_photoColor4 { 0 };
     int m_localIcon { 0 };
     bool m_clickBeep { false };
+    char m_textFaces[kPathSize] {};
     bool m_loaded { false };
 };
 

@@ -78,6 +78,8 @@ std::string SampleSettingsText(const std::string& cdromRoot, const std::string& 
     keys.emplace_back("MaxImageWidth", "8192");
     keys.emplace_back("MaxImageHeight", "8192");
     keys.emplace_back("ClickBeep", "0");
+    // "ＭＳ Ｐゴシック,IPAPGothic" in code page 932: the Japanese gothic face, by its Windows name first.
+    keys.emplace_back("TextFaces", "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E,IPAPGothic");
     const int phraseCount = static_cast<int>(std::size(kSamplePhrases));
     for (int i = 0; i < CCardSettings::kMaxPhrases; ++i) {
         std::snprintf(name, sizeof name, "UCText%02d", i);

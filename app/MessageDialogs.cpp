@@ -5,6 +5,7 @@
 #include "app/CardPaths.h"
 #include "app/Messages.h"
 #include "app/layouts/FrameworkArt.h"
+#include "app/layouts/NoticeArt.h"
 
 namespace {
 
@@ -80,11 +81,30 @@ CErrorDialog::CErrorDialog(CWnd* owner)
 {
 }
 
+CErrorDialog::CErrorDialog(CWnd* owner, int notice, bool)
+    : CScreenDialog(IDD_SCREEN_NOCAPTION, owner,
+                    DataPaths().GetMessagePicturePath(notice_layout::kPictures[static_cast<size_t>(notice)]),
+                    message_layout::kFace, true)
+    , m_number(0)
+    , m_notice(notice)
+{
+}
+
+std::unique_ptr<CErrorDialog> CErrorDialog::Notice(CWnd* owner, int notice)
+{
+    if (notice < 0 || notice >= notice_layout::NoticeCount)
+        notice = notice_layout::RefusedCharacter;
+    return std::unique_ptr<CErrorDialog>(new CErrorDialog(owner, notice, true));
+}
+
 void CErrorDialog::CreateControls()
 {
     using namespace message_layout;
     CDibImage picture;
-    LoadPictureOrStandIn(picture, [this] { return framework_art::ErrorPicture(m_number); });
+    LoadPictureOrStandIn(picture, [this] {
+        return m_notice >= 0 ? notice_layout::NoticePicture(static_cast<notice_layout::Notice>(m_notice))
+                             : framework_art::ErrorPicture(m_number);
+    });
     m_button.CreateFromStrip(this, kErrorButtonId, BTN_FLAG_STANDARD, kErrorButtonAt, picture.GetPackedDib(),
                              kErrorStrip, 0);
 }
@@ -128,6 +148,28 @@ void ShowError(CWnd* owner, int error)
 void ShowInsertCdError(CWnd* owner)
 {
     RunError(std::make_unique<CErrorDialog>(owner));
+}
+
+void ShowNotice(CWnd* owner, int notice)
+{
+    RunError(CErrorDialog::Notice(owner, notice));
+}
+
+namespace {
+bool g_refusedCharacterNoticeShown = false;
+}  // namespace
+
+void NoticeRefusedCharacters()
+{
+    if (g_refusedCharacterNoticeShown)
+        return;
+    g_refusedCharacterNoticeShown = true;
+    ShowNotice(nullptr, notice_layout::RefusedCharacter);
+}
+
+void ResetRefusedCharacterNoticeForTesting()
+{
+    g_refusedCharacterNoticeShown = false;
 }
 
 CMessageDialog* CurrentQuestion()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "app/PictureButton.h"
 #include "app/ScreenDialog.h"
@@ -32,8 +33,13 @@ public:
     CErrorDialog(CWnd* owner, int number);
     // The insert-CD error (number 25), from the "Minimum" folder, shown without the disc.
     explicit CErrorDialog(CWnd* owner);
+    // One of the program's own notices (notice_layout::Notice), shown as an error.
+    static std::unique_ptr<CErrorDialog> Notice(CWnd* owner, int notice);
 
-    int GetNumber() const { return m_number; }
+    // The error's number; -1 for a notice.
+    int GetNumber() const { return m_notice < 0 ? m_number : -1; }
+    // The notice's number; -1 for an error.
+    int GetNotice() const { return m_notice; }
     CPictureButton& GetButton() { return m_button; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -42,7 +48,10 @@ protected:
     void CreateControls() override;
 
 private:
+    CErrorDialog(CWnd* owner, int notice, bool);
+
     int m_number;
+    int m_notice { -1 };
     CPictureButton m_button;
 };
 
@@ -51,6 +60,11 @@ private:
 int ShowMessage(CWnd* owner, int question);
 void ShowError(CWnd* owner, int error);
 void ShowInsertCdError(CWnd* owner);
+void ShowNotice(CWnd* owner, int notice);
+// A field refused characters the texts' code page cannot hold: the notice
+// says so the first time in a run; later refusals are silent.
+void NoticeRefusedCharacters();
+void ResetRefusedCharacterNoticeForTesting();
 
 // The box open at the moment, if any (one question and one error at a time).
 CMessageDialog* CurrentQuestion();

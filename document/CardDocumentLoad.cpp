@@ -121,7 +121,7 @@ bool PlacePictureRows(CGvLayerCanvas& canvas, int count, Record record, PlacePho
 void CopyFace(char* field, std::size_t size, const TextRecord& record)
 {
     if (record.face[0] != '\0')
-        CopyTextField(field, size, record.face, CodePageForCharset(record.charset));
+        CopyTextField(field, size, record.face, kAnsiCodePage);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void CopyFace(char* field, std::size_t size, const TextRecord& record)
 CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height, BYTE savedBox)
 {
     CGvEffectTextStyle style;
-    CopyTextField(style.text, sizeof style.text, record.text, CodePageForCharset(record.charset));
+    CopyTextField(style.text, sizeof style.text, record.text, kAnsiCodePage);
     CopyFace(style.face, sizeof style.face, record);
     style.charset = record.charset;
     style.textColour = record.textColour;
@@ -156,7 +156,7 @@ CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int
 CGvText* MakePlainTextFromRecord(const TextRecord& record, int width, int height)
 {
     CGvTextStyle style;
-    CopyTextField(style.text, sizeof style.text, record.text, CodePageForCharset(record.charset));
+    CopyTextField(style.text, sizeof style.text, record.text, kAnsiCodePage);
     CopyFace(style.face, sizeof style.face, record);
     style.charset = record.charset;
     style.textColour = record.textColour;

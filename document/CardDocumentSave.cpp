@@ -344,8 +344,8 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
         TextRecord& record = header->texts[row - CARD_ROW_EFFECTTEXT1];
         if (CGvEffectText* text = EffectTextOf(row)) {
             record.present = 1;
-            CopyTextField(record.text, sizeof record.text, text->GetText(), CodePageForCharset(text->GetCharset()));
-            CopyTextField(record.face, sizeof record.face, text->GetFace(), CodePageForCharset(text->GetCharset()));
+            CopyTextField(record.text, sizeof record.text, text->GetText(), kAnsiCodePage);
+            CopyTextField(record.face, sizeof record.face, text->GetFace(), kAnsiCodePage);
             record.charset = text->GetCharset();
             record.textColour = text->GetTextColour();
             record.secondColour = text->GetEffectColour();
@@ -356,8 +356,8 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
             FillRect(&record.x, &record.y, &record.width, &record.height, layer);
         } else if (CGvText* plain = PlainTextOf(row)) {
             record.present = 1;
-            CopyTextField(record.text, sizeof record.text, plain->GetText(), CodePageForCharset(plain->GetCharset()));
-            CopyTextField(record.face, sizeof record.face, plain->GetFace(), CodePageForCharset(plain->GetCharset()));
+            CopyTextField(record.text, sizeof record.text, plain->GetText(), kAnsiCodePage);
+            CopyTextField(record.face, sizeof record.face, plain->GetFace(), kAnsiCodePage);
             record.charset = plain->GetCharset();
             record.textColour = plain->GetTextColour();
             record.secondColour = plain->GetShadowColour();

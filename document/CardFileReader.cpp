@@ -88,7 +88,7 @@ void DecodeTextRecord(const BYTE* bytes, TextRecord* record)
     record->height = GetLe32(bytes + 16);
     const std::int32_t charset = GetLe32(bytes + 1076);
     record->charset = charset >= 0 && charset <= 255 ? charset : 0;
-    const int codePage = CodePageForCharset(record->charset);
+    const int codePage = kAnsiCodePage;
     CopyBounded(record->text, sizeof record->text, reinterpret_cast<const char*>(bytes + 20), kRecordTextBytes,
                 codePage);
     CopyBounded(record->face, sizeof record->face, reinterpret_cast<const char*>(bytes + 1044), kRecordFaceBytes,
@@ -112,7 +112,7 @@ void EncodeTextRecord(const TextRecord& record, BYTE* bytes)
     PutLe32(bytes + 8, record.y);
     PutLe32(bytes + 12, record.width);
     PutLe32(bytes + 16, record.height);
-    const int codePage = CodePageForCharset(record.charset);
+    const int codePage = kAnsiCodePage;
     CopyBounded(reinterpret_cast<char*>(bytes + 20), kRecordTextBytes, record.text, sizeof record.text, codePage);
     CopyBounded(reinterpret_cast<char*>(bytes + 1044), kRecordFaceBytes, record.face, sizeof record.face, codePage);
     PutLe32(bytes + 1076, record.charset);

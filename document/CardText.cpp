@@ -26,7 +26,7 @@ void CopyText(char* field, int size, const char* text, int charset)
     field[0] = '\0';
     if (text == nullptr)
         return;
-    const int codePage = CodePageForCharset(charset);
+    const int codePage = kAnsiCodePage;
     const std::string_view view(text);
     std::size_t used = 0;
     while (used < view.size()) {

@@ -1,8 +1,10 @@
-// The code page that the text layers read their bytes in. A guard names the
-// code page of one character set for every measuring and drawing call made
-// while it lives (lead bytes of 932, 949, 936 or 950 for the double-byte sets,
-// single bytes otherwise). It is a scope on the current thread, not a switch of
-// the whole process: nested guards give the outer one's choice back on exit.
+// The multibyte code page of one character set, named for every measuring and
+// drawing call of the text layers while a guard lives (932, 949, 936 or 950
+// for the double-byte sets, single bytes otherwise). The layers read their
+// texts as the ANSI code page whatever it names: a card's texts are typed in
+// that code page, and a Western face draws them through stand-in faces. It is
+// a scope on the current thread, not a switch of the whole process: nested
+// guards give the outer one's choice back on exit.
 //
 // Texts and face names go into fixed fields of the layers' styles; the bounded
 // copy below cuts a text that does not fit at a character boundary, so a field

@@ -21,7 +21,7 @@ CGvEffectTextStyle& CGvEffectTextStyle::operator=(const CGvEffectTextStyle& othe
 {
     if (this == &other)
         return *this;
-    GvCopyTextField(text, sizeof text, other.text, CodePageForCharset(other.charset));
+    GvCopyTextField(text, sizeof text, other.text, kAnsiCodePage);
     boxWidth = other.boxWidth;
     boxHeight = other.boxHeight;
     bold = other.bold;
@@ -201,7 +201,7 @@ BOOL CGvEffectText::SetStyle(const CGvEffectTextStyle& style)
 BOOL CGvEffectText::SetText(const char* text)
 {
     if (text)
-        GvCopyTextField(m_style.text, sizeof m_style.text, text, CodePageForCharset(m_style.charset));
+        GvCopyTextField(m_style.text, sizeof m_style.text, text, kAnsiCodePage);
     PassText();
     ApplyFont();
     return TRUE;

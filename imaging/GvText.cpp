@@ -84,7 +84,7 @@ void CGvTextStyle::CopyFrom(const CGvTextStyle& other)
     if (this == &other)
         return;
     *this = other;
-    GvCopyTextField(text, sizeof text, other.text, CodePageForCharset(other.charset));
+    GvCopyTextField(text, sizeof text, other.text, kAnsiCodePage);
     GvCopyTextField(face, sizeof face, other.face, kAnsiCodePage);
 }
 
@@ -104,7 +104,7 @@ BOOL CGvText::SetText(const char* text)
 {
     if (!text)
         return FALSE;
-    GvCopyTextField(m_style.text, sizeof m_style.text, text, CodePageForCharset(m_style.charset));
+    GvCopyTextField(m_style.text, sizeof m_style.text, text, kAnsiCodePage);
     return Measure();
 }
 
@@ -160,12 +160,12 @@ BOOL CGvText::Measure()
     const long long boxWidth = m_style.boxWidth, boxHeight = m_style.boxHeight;
     if (m_style.fit) {
         int lines = 1, longest = 0;
-        GvCountTextLines(text, guard.CodePage(), &lines, &longest);
+        GvCountTextLines(text, kAnsiCodePage, &lines, &longest);
         // A text of line feeds only has no characters to share the width.
         m_style.charWidth = ClampCharSize(boxWidth / std::max(longest, 1));
         m_style.charHeight = ClampCharSize(boxHeight / lines);
     }
-    LayOut(guard.CodePage());
+    LayOut(kAnsiCodePage);
     if (m_style.fit) {
         // First in proportion, then one unit at a time until the text fits.
         int a = ClampCharSize(boxWidth * m_style.charWidth / m_lastExtent.width);
@@ -173,7 +173,7 @@ BOOL CGvText::Measure()
         while (a != m_style.charWidth || b != m_style.charHeight) {
             m_style.charWidth = a;
             m_style.charHeight = b;
-            LayOut(guard.CodePage());
+            LayOut(kAnsiCodePage);
             if (m_lastExtent.width > boxWidth)
                 a = std::max(a - 1, 1);
             if (m_lastExtent.height > boxHeight)
@@ -204,7 +204,7 @@ BOOL CGvText::Render()
     const int width = m_image.GetWidth(), height = m_image.GetHeight();
     auto draw = [&](int offset, std::uint32_t rgb) {
         const BYTE b = static_cast<BYTE>(rgb), g = static_cast<BYTE>(rgb >> 8), r = static_cast<BYTE>(rgb >> 16);
-        GvForEachDrawnChar(text, guard.CodePage(), [&](int i, int length) {
+        GvForEachDrawnChar(text, kAnsiCodePage, [&](int i, int length) {
             const POINT at = GvTurnedCellPosition(0, 0, m_charX[i], m_charY[i], offset, 0);
             for (const GlyphMask& mask : font->RenderText(at.x, at.y, text.substr(static_cast<std::size_t>(i), length))) {
                 const int row0 = std::max(0, -mask.top), row1 = std::min(mask.height, height - mask.top);
@@ -240,19 +240,25 @@ BOOL CGvText::DrawOnDC(CDC* dc, int x, int y, int angle)
     const std::unique_ptr<CFont> font = GvCreateStyleFont(m_style, GvEscapementForAngle(angle));
     if (!font)
         return TRUE;
-    auto outline = [&](int offset) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        GvForEachDrawnChar(text, guard.CodePage(), [&](int i, int length) {
+    // Glyphs and the underline or strikeout are filled apart: their outlines may wind either way.
+    auto fill = [&](int offset, std::uint32_t rgb) {
+        QPainterPath glyphs, lines;
+        glyphs.setFillRule(Qt::WindingFill);
+        lines.setFillRule(Qt::WindingFill);
+        GvForEachDrawnChar(text, kAnsiCodePage, [&](int i, int length) {
             const POINT at = GvTurnedCellPosition(x, y, m_charX[i], m_charY[i], offset, angle);
-            AppendPath(path, font->GetTextPath(at.x, at.y, text.substr(static_cast<std::size_t>(i), length)));
+            const std::string_view one = text.substr(static_cast<std::size_t>(i), length);
+            AppendPath(glyphs, font->GetTextPath(at.x, at.y, one));
+            AppendPath(lines, font->GetTextLinePath(at.x, at.y, one));
         });
-        return path;
+        painter->fillPath(glyphs, ToQColor(rgb));
+        if (!lines.isEmpty())
+            painter->fillPath(lines, ToQColor(rgb));
     };
     painter->save();
     if (m_style.shadow)
-        painter->fillPath(outline(m_shadowOffset), ToQColor(m_style.shadowColour));
-    painter->fillPath(outline(0), ToQColor(m_style.textColour));
+        fill(m_shadowOffset, m_style.shadowColour);
+    fill(0, m_style.textColour);
     painter->restore();
     return TRUE;
 }

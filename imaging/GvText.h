@@ -4,9 +4,10 @@
 // straight onto a device context at 0, 90, 180 or 270 degrees (printer text).
 // The style either takes the size of its text or fits its font into a box.
 //
-// Texts are bytes of the character set's code page, faces bytes of the ANSI
-// code page. The text field holds at most 1023 bytes and the face 31; longer
-// input is cut at a character boundary, never written past the field.
+// Texts and faces are bytes of the ANSI code page whatever the character set
+// (which only helps choose the face). The text field holds at most 1023 bytes
+// and the face 31; longer input is cut at a character boundary, never written
+// past the field.
 #pragma once
 
 #include <cstdint>

@@ -38,9 +38,9 @@ bool IsUsableBox(const TextRecord& record)
 CGvText* MakePlainText(const TextRecord& record)
 {
     CGvTextStyle style;
-    CopyTextField(style.text, sizeof style.text, record.text, CodePageForCharset(record.charset));
+    CopyTextField(style.text, sizeof style.text, record.text, kAnsiCodePage);
     if (record.face[0] != '\0')
-        CopyTextField(style.face, sizeof style.face, record.face, CodePageForCharset(record.charset));
+        CopyTextField(style.face, sizeof style.face, record.face, kAnsiCodePage);
     style.charset = record.charset;
     style.textColour = record.textColour;
     style.shadowColour = record.secondColour;

@@ -122,21 +122,19 @@ void CPrintLayoutDialog::CreateControls()
 void CPrintLayoutDialog::SetFieldTexts(const std::array<const char*, FieldCount>& texts)
 {
     for (int f = 0; f < FieldCount; ++f) {
-        if (QLineEdit* field = m_fields[static_cast<size_t>(f)])
-            field->setText(QString::fromLatin1(texts[static_cast<size_t>(f)]));
+        const char* text = texts[static_cast<size_t>(f)];
+        m_lengths[static_cast<size_t>(f)].Show(m_fields[static_cast<size_t>(f)], QString::fromLatin1(text),
+                                               StringToDouble(text));
     }
 }
 
 CPrintLayoutDialog::Values CPrintLayoutDialog::ReadValues() const
 {
     Values values {};
+    const double perUnit = m_inches ? kMillimetresPerInch : 1.0;
     for (int f = 0; f < FieldCount; ++f) {
-        const QLineEdit* field = m_fields[static_cast<size_t>(f)];
-        const std::string text = field ? field->text().left(kTextLimit).toLatin1().toStdString() : std::string();
-        double v = StringToDouble(text.c_str());
-        if (m_inches)
-            v *= kMillimetresPerInch;
-        values[static_cast<size_t>(f)] = v;
+        const size_t i = static_cast<size_t>(f);
+        values[i] = m_lengths[i].Value(m_fields[i], perUnit, kTextLimit);
     }
     return values;
 }
@@ -191,14 +189,12 @@ void CPrintLayoutDialog::TestPrint()
 
 void CPrintLayoutDialog::SwitchUnit()
 {
-    const double factor = m_inches ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
-    for (QLineEdit* field : m_fields) {
-        if (!field)
-            continue;
-        const std::string text = field->text().left(kTextLimit).toLatin1().toStdString();
-        field->setText(QString::fromStdString(FormatDecimal(StringToDouble(text.c_str()) * factor)));
-    }
+    // The millimetres behind each field stay as they are; only the text shows them in the other unit.
+    const Values values = ReadValues();
     m_inches = m_inches ? 0 : 1;
+    const double perUnit = m_inches ? kMillimetresPerInch : 1.0;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_lengths[i].ShowIn(m_fields[i], values[i], perUnit);
     RedrawUnitLabels();
     UpdatePreview();
 }

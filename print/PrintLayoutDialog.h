@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/PictureButton.h"
+#include "app/LengthField.h"
 #include "app/ScreenDialog.h"
 #include "print/PrintLayoutPreview.h"
 #include "print/PrintLayoutTable.h"
@@ -67,6 +68,7 @@ private:
     Values m_initial {};           // millimetres, as the dialog found them
     CTestPrint m_testPrint;
     std::array<QLineEdit*, print_layout_table::FieldCount> m_fields {};  // children of the dialog's widget
+    std::array<CLengthField, print_layout_table::FieldCount> m_lengths;  // millimetres behind each field
     CPrintLayoutPreview m_preview;
     CDibImage m_inchLabel;
     CDibImage m_millimetreLabel;

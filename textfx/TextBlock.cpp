@@ -74,7 +74,8 @@ CTextBlock::~CTextBlock() = default;
 
 int CTextBlock::CodePage() const
 {
-    return CodePageForCharset(m_settings.font.charSet);
+    // Texts are bytes of the ANSI code page whatever face draws them.
+    return kAnsiCodePage;
 }
 
 void CTextBlock::ClearLines()

@@ -8,8 +8,8 @@
 // drawn text plus an effect margin that is the same on both axes.
 //
 // Coverage is built lazily by Rasterise and kept until a setter changes
-// something it depends on. Texts are bytes of the code page of the settings'
-// character set. Out of memory while building coverage raises
+// something it depends on. Texts are bytes of the ANSI code page whatever
+// the settings' character set. Out of memory while building coverage raises
 // CMemoryException; the block is then left without coverage.
 #pragma once
 

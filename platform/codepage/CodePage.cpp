@@ -281,6 +281,13 @@ std::string EncodeFromUtf8(int codePage, std::string_view utf8, bool* lossless)
     return out;
 }
 
+bool CodePageHolds(int codePage, std::string_view utf8)
+{
+    bool lossless = true;
+    EncodeFromUtf8(codePage, utf8, &lossless);
+    return lossless;
+}
+
 CCodePageScope::CCodePageScope(int charset)
     : m_code_page(CodePageForCharset(charset))
     , m_previous(t_multibyte_code_page)

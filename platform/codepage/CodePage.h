@@ -41,6 +41,9 @@ std::string DecodeToUtf8(int codePage, std::string_view text);
 // Characters that the code page cannot hold become '?'; `lossless` tells
 // whether that happened.
 std::string EncodeFromUtf8(int codePage, std::string_view utf8, bool* lossless = nullptr);
+// Whether the code page has a character for every character of the UTF-8 text,
+// so that it can be kept as the code page's bytes without a '?'.
+bool CodePageHolds(int codePage, std::string_view utf8);
 
 std::string Utf32ToUtf8(std::u32string_view text);
 

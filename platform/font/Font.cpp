@@ -14,6 +14,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -166,9 +167,33 @@ struct Resolved {
     std::string file;
     bool synthBold { false };
     bool synthItalic { false };
+    Generic generic { Generic::Sans };
+    std::string matchedName;  // folded name asked for, when an installed family has it; else empty
+};
+
+// Where a glyph comes from: 0 the font's own face, k the k-th face that
+// stands in for characters the own face lacks.
+struct GlyphRef {
+    int source { 0 };
+    FT_UInt glyph { 0 };
 };
 
 }  // namespace
+
+// One face at the size of a font: the font's own face or one that stands in for it.
+struct FaceAtSize {
+    FT_Face face { nullptr };
+    FT_Size size { nullptr };
+    bool synthBold { false };
+    bool synthItalic { false };
+};
+
+// Underline and strikeout: the top of the line below the baseline (negative:
+// above it) and its thickness, pixels.
+struct TextLine {
+    int top { 0 };
+    int thickness { 1 };
+};
 
 struct SizedFace {
     FT_Face face { nullptr };
@@ -177,21 +202,91 @@ struct SizedFace {
     std::string file;
     bool synthBold { false };
     bool synthItalic { false };
+    bool wantBold { false };
+    bool wantItalic { false };
+    Generic generic { Generic::Sans };
     FT_Pos boldStrength { 0 };  // 26.6, added to every advance when bold is synthesised
+    FT_Pos synthBoldStrength { 0 };  // the same for any face of this size that is emboldened
     double ppemX { 0 };
     double ppemY { 0 };
+    FT_F26Dot6 charWidth26 { 0 };
+    FT_F26Dot6 charHeight26 { 0 };
     TEXTMETRICA metrics {};
-    std::unordered_map<FT_UInt, ABC> abcByGlyph;
+    TextLine underline;
+    TextLine strikeout;
+    std::vector<FaceAtSize> standIns;                // source k is standIns[k - 1]
+    std::unordered_map<char32_t, GlyphRef> standInByChar;
+    std::unordered_map<std::uint64_t, ABC> abcByGlyph;  // source << 32 | glyph
     std::map<int, std::vector<KERNINGPAIR>> kerningByCodePage;
+
+    FaceAtSize Source(int source) const
+    {
+        if (source <= 0 || source > static_cast<int>(standIns.size()))
+            return FaceAtSize { face, size, synthBold, synthItalic };
+        return standIns[static_cast<std::size_t>(source - 1)];
+    }
 
     ~SizedFace()
     {
+        for (FaceAtSize& standIn : standIns)
+            if (standIn.size)
+                FT_Done_Size(standIn.size);
         if (size)
             FT_Done_Size(size);
     }
 };
 
 namespace {
+
+// The face's own underline (its position is the line's centre) and strikeout
+// (OS/2: the top of the stroke); a face without strikeout metrics gets one the
+// underline's thickness across the middle of its x-height.
+void SetTextLines(SizedFace& sized, const TT_OS2* os2, double scaleY)
+{
+    FT_Face face = sized.face;
+    const int upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    const double underlineUnits = face->underline_thickness > 0 ? face->underline_thickness : upem / 14.0;
+    const int thickness = std::max(1, static_cast<int>(std::lround(underlineUnits * scaleY)));
+    const double centre = -face->underline_position * scaleY;
+    int top = static_cast<int>(std::lround(centre - thickness / 2.0));
+    // The line stays inside the character cell, as the cell is all a caller clears.
+    top = std::clamp(top, 1, std::max(1, static_cast<int>(sized.metrics.tmDescent) - thickness));
+    sized.underline = { top, thickness };
+
+    if (os2 && os2->yStrikeoutSize > 0) {
+        const int strike = std::max(1, static_cast<int>(std::lround(os2->yStrikeoutSize * scaleY)));
+        sized.strikeout = { -static_cast<int>(std::lround(os2->yStrikeoutPosition * scaleY)), strike };
+        return;
+    }
+    double xHeight = os2 && os2->version >= 2 && os2->sxHeight > 0 ? os2->sxHeight : 0;
+    if (xHeight <= 0) {
+        if (FT_UInt x = FT_Get_Char_Index(face, 'x'); x && FT_Load_Glyph(face, x, FT_LOAD_NO_SCALE) == 0) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            xHeight = static_cast<double>(box.yMax);
+        }
+    }
+    if (xHeight <= 0)
+        xHeight = upem / 2.0;
+    sized.strikeout = { -static_cast<int>(std::lround(xHeight * scaleY / 2 + thickness / 2.0)), thickness };
+}
+
+// A request for a scalable face of a family (or generic name), language and
+// style, with fontconfig's substitutions applied; the caller destroys it.
+FcPattern* RequestPattern(const std::string& family, const char* lang, bool bold, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (lang)
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
 
 class FontSystem {
 public:
@@ -268,8 +363,14 @@ public:
         sized->synthItalic = resolved.synthItalic;
         sized->ppemX = x26 / 64.0;
         sized->ppemY = ppemY;
+        sized->charWidth26 = x26;
+        sized->charHeight26 = y26;
+        sized->wantBold = lf.lfWeight >= 600;
+        sized->wantItalic = lf.lfItalic != 0;
+        sized->generic = resolved.generic;
+        sized->synthBoldStrength = std::max<FT_Pos>(1, std::lround(ppemY / 24)) * 64;
         if (resolved.synthBold)
-            sized->boldStrength = std::max<FT_Pos>(1, std::lround(ppemY / 24)) * 64;
+            sized->boldStrength = sized->synthBoldStrength;
 
         double scaleX = sized->ppemX / upem;
         double scaleY = ppemY / upem;
@@ -293,6 +394,7 @@ public:
         tm.tmDefaultChar = 0x1F;
         tm.tmBreakChar = 0x20;
         tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_VECTOR | TMPF_TRUETYPE | (FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH));
+        SetTextLines(*sized, os2, scaleY);
 
         m_sizes.emplace_front(key, sized);
         while (m_sizes.size() > kSizeCacheCapacity)
@@ -357,7 +459,61 @@ public:
         return families;
     }
 
+    // Caller holds the mutex. A face, other than `own`, that has a glyph for
+    // `c`: fontconfig's choice for the character, Japanese forms first (the
+    // texts are Japanese), of the same kind and style as the font. Null when
+    // no installed face has one.
+    Resolved StandIn(char32_t c, Generic generic, bool bold, bool italic, FT_Face own)
+    {
+        Resolved found;
+        auto key = std::make_tuple(static_cast<int>(generic), bold, italic);
+        FcFontSet*& sorted = m_standInOrder[key];
+        if (!sorted) {
+            FcPattern* pattern = RequestPattern(GenericName(generic), "ja", bold, italic);
+            FcResult result = FcResultNoMatch;
+            sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+            FcPatternDestroy(pattern);
+            if (!sorted)
+                return found;
+        }
+        for (int i = 0; i < sorted->nfont; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c))
+                continue;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
+                continue;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            FT_Face face = OpenFace(reinterpret_cast<const char*>(file), index);
+            if (!face || face == own || FT_Get_Char_Index(face, c) == 0)
+                continue;
+            found.face = face;
+            found.file = reinterpret_cast<const char*>(file);
+            SetSynthesis(found, bold, italic);
+            return found;
+        }
+        return found;
+    }
+
 private:
+    // Ask the face itself: fontconfig reports the requested style for faces it would embolden.
+    static void SetSynthesis(Resolved& resolved, bool bold, bool italic)
+    {
+        FT_Face face = resolved.face;
+        if (!face)
+            return;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600);
+        bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        resolved.synthBold = bold && !faceBold;
+        resolved.synthItalic = italic && !faceItalic;
+    }
+
     FontSystem()
     {
         if (!FcInit())
@@ -398,16 +554,7 @@ private:
 
     static FcPattern* MatchPattern(const std::string& family, const char* lang, bool bold, bool italic)
     {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (lang)
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        FcPattern* pattern = RequestPattern(family, lang, bold, italic);
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
@@ -432,6 +579,8 @@ private:
                 FcPatternDestroy(match);
                 match = nullptr;
             }
+            if (match)
+                resolved.matchedName = FoldFaceName(family);
         }
         // Unknown face: a face of the same kind that can write the character set's script.
         if (!match)
@@ -451,14 +600,8 @@ private:
         }
         if (matchedFamily)
             resolved.family = reinterpret_cast<const char*>(matchedFamily);
-        // Ask the face itself: fontconfig reports the requested style for faces it would embolden.
-        if (FT_Face face = resolved.face) {
-            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600);
-            bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-            resolved.synthBold = bold && !faceBold;
-            resolved.synthItalic = italic && !faceItalic;
-        }
+        resolved.generic = generic;
+        SetSynthesis(resolved, bold, italic);
         FcPatternDestroy(match);
         return resolved;
     }
@@ -467,61 +610,99 @@ private:
     std::map<std::pair<std::string, int>, FT_Face> m_faces;
     std::map<std::tuple<std::string, int, bool, bool>, Resolved> m_resolved;
     std::list<std::pair<std::tuple<FT_Face, FT_F26Dot6, FT_F26Dot6, bool, bool>, std::shared_ptr<SizedFace>>> m_sizes;
+    std::map<std::tuple<int, bool, bool>, FcFontSet*> m_standInOrder;  // kept for the process's life
 };
 
-// Glyph of a code-page character code.
-FT_UInt GlyphIndex(const SizedFace& sized, int codePage, unsigned code)
+// The glyph of a character code of the texts' code page. A character the
+// face lacks comes from a face that has it, so a Western face still writes
+// the Japanese of a text. Single bytes of a symbol font are its own codes.
+GlyphRef GlyphIndex(SizedFace& sized, int codePage, unsigned code)
 {
     FT_Face face = sized.face;
-    if (codePage == kSymbolCodePage || (face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)) {
-        if (FT_UInt g = FT_Get_Char_Index(face, 0xF000 + (code & 0xFF)))
-            return g;
-        return FT_Get_Char_Index(face, code & 0xFF);
+    const bool symbol = face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
+    if (symbol && code < 0x100) {
+        if (FT_UInt g = FT_Get_Char_Index(face, 0xF000 + code))
+            return { 0, g };
+        return { 0, FT_Get_Char_Index(face, code) };
     }
-    return FT_Get_Char_Index(face, DecodeChar(codePage, code));
+    const char32_t c = DecodeChar(codePage, code);
+    if (FT_UInt g = symbol ? 0 : FT_Get_Char_Index(face, c))
+        return { 0, g };
+    if (c < 0x20)
+        return { 0, 0 };
+    auto known = sized.standInByChar.find(c);
+    if (known != sized.standInByChar.end())
+        return known->second;
+    GlyphRef ref;
+    Resolved standIn = FontSystem::Get().StandIn(c, sized.generic, sized.wantBold, sized.wantItalic, face);
+    if (standIn.face) {
+        int source = 0;
+        for (std::size_t k = 0; k < sized.standIns.size(); ++k)
+            if (sized.standIns[k].face == standIn.face)
+                source = static_cast<int>(k) + 1;
+        if (source == 0) {
+            FaceAtSize at { standIn.face, nullptr, standIn.synthBold, standIn.synthItalic };
+            if (FT_New_Size(standIn.face, &at.size) == 0) {
+                FT_Activate_Size(at.size);
+                if (FT_Set_Char_Size(standIn.face, sized.charWidth26, sized.charHeight26, 72, 72) == 0) {
+                    sized.standIns.push_back(at);
+                    source = static_cast<int>(sized.standIns.size());
+                } else {
+                    FT_Done_Size(at.size);
+                }
+            }
+        }
+        if (source != 0)
+            ref = { source, FT_Get_Char_Index(standIn.face, c) };
+    }
+    sized.standInByChar.emplace(c, ref);
+    return ref;
 }
 
-// Loads the hinted outline of a glyph into the face's slot, with the synthesised
-// italic and bold applied. Caller holds the mutex with the size active.
-bool LoadOutline(const SizedFace& sized, FT_UInt glyph, bool hinted)
+// Loads the hinted outline of a glyph into its face's slot (with that face's
+// size active), with the synthesised italic and bold applied. Caller holds the
+// mutex. Returns the face whose slot holds it.
+FT_Face LoadOutline(const SizedFace& sized, GlyphRef ref, bool hinted)
 {
+    const FaceAtSize at = sized.Source(ref.source);
+    FT_Activate_Size(at.size);
     FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_TARGET_MONO : FT_LOAD_NO_HINTING);
-    FT_Set_Transform(sized.face, nullptr, nullptr);
-    if (FT_Load_Glyph(sized.face, glyph, flags) != 0 && FT_Load_Glyph(sized.face, 0, flags) != 0)
-        return false;
-    FT_GlyphSlot slot = sized.face->glyph;
+    FT_Set_Transform(at.face, nullptr, nullptr);
+    if (FT_Load_Glyph(at.face, ref.glyph, flags) != 0 && FT_Load_Glyph(at.face, 0, flags) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = at.face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
-        return false;
-    if (sized.synthItalic) {
+        return nullptr;
+    if (at.synthItalic) {
         FT_Matrix shear { 0x10000, static_cast<FT_Fixed>(kObliqueShear * 0x10000), 0, 0x10000 };
         FT_Outline_Transform(&slot->outline, &shear);
     }
-    if (sized.synthBold && slot->outline.n_points > 0) {
-        FT_Outline_EmboldenXY(&slot->outline, sized.boldStrength, 0);
+    if (at.synthBold && slot->outline.n_points > 0) {
+        FT_Outline_EmboldenXY(&slot->outline, sized.synthBoldStrength, 0);
         // Keep the left side bearing where it was: the extra width goes to the right.
-        FT_Outline_Translate(&slot->outline, sized.boldStrength / 2, 0);
+        FT_Outline_Translate(&slot->outline, sized.synthBoldStrength / 2, 0);
     }
-    return true;
+    return at.face;
 }
 
-FT_Pos HintedAdvance(const SizedFace& sized)
+FT_Pos HintedAdvance(const SizedFace& sized, FT_Face face, bool synthBold)
 {
-    FT_Pos advance = sized.face->glyph->advance.x;
+    FT_Pos advance = face->glyph->advance.x;
     advance = (advance + 32) & ~63;
-    return advance + sized.boldStrength;
+    return advance + (synthBold ? sized.synthBoldStrength : 0);
 }
 
 // Caller holds the mutex.
-ABC GlyphABC(SizedFace& sized, FT_UInt glyph)
+ABC GlyphABC(SizedFace& sized, GlyphRef ref)
 {
-    auto it = sized.abcByGlyph.find(glyph);
+    const std::uint64_t key = static_cast<std::uint64_t>(ref.source) << 32 | ref.glyph;
+    auto it = sized.abcByGlyph.find(key);
     if (it != sized.abcByGlyph.end())
         return it->second;
-    FT_Activate_Size(sized.size);
     ABC abc { 0, 0, static_cast<int>(sized.metrics.tmAveCharWidth) };
-    if (LoadOutline(sized, glyph, true)) {
-        int advance = static_cast<int>(HintedAdvance(sized) / 64);
-        FT_Outline& outline = sized.face->glyph->outline;
+    if (FT_Face face = LoadOutline(sized, ref, true)) {
+        int advance = static_cast<int>(HintedAdvance(sized, face, sized.Source(ref.source).synthBold) / 64);
+        FT_Outline& outline = face->glyph->outline;
         if (outline.n_points == 0) {
             abc = { 0, 0, advance };
         } else {
@@ -534,27 +715,37 @@ ABC GlyphABC(SizedFace& sized, FT_UInt glyph)
             abc.abcC = advance - left - static_cast<int>(abc.abcB);
         }
     }
-    sized.abcByGlyph.emplace(glyph, abc);
+    sized.abcByGlyph.emplace(key, abc);
     return abc;
 }
 
 struct PlacedChar {
-    FT_UInt glyph;
+    GlyphRef glyph;
     double x;  // pen position, device pixels, y downward
     double y;
 };
 
+// A text laid out on its baseline: every character's pen position, and the
+// baseline's start, direction and length for the underline and strikeout.
+struct PlacedText {
+    std::vector<PlacedChar> chars;
+    double originX { 0 }, originY { 0 };  // where the baseline starts
+    double c { 1 }, s { 0 };              // baseline direction (c, -s); downward (s, c)
+    double extent { 0 };
+};
+
 // Pen positions of every character of a text drawn at (x, y) with `align`.
-std::vector<PlacedChar> Place(SizedFace& sized, int codePage, int escapement, int x, int y, std::string_view text,
+PlacedText Place(SizedFace& sized, int codePage, int escapement, int x, int y, std::string_view text,
     const TextOutOptions& options)
 {
-    std::vector<PlacedChar> placed;
+    PlacedText result;
+    std::vector<PlacedChar>& placed = result.chars;
     std::vector<int> advances;
     long long extent = 0;
     int n = 0;
     for (std::size_t i = 0; i < text.size(); i += n) {
         unsigned code = CharCodeAt(codePage, text, i, &n);
-        FT_UInt glyph = GlyphIndex(sized, codePage, code);
+        GlyphRef glyph = GlyphIndex(sized, codePage, code);
         ABC abc = GlyphABC(sized, glyph);
         int advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC + options.charExtra;
         placed.push_back({ glyph, 0, 0 });
@@ -594,7 +785,66 @@ std::vector<PlacedChar> Place(SizedFace& sized, int codePage, int escapement, in
         placed[k].y = y + pen * -s + up * -c;
         pen += advances[k];
     }
-    return placed;
+    result.originX = x + along * c + up * -s;
+    result.originY = y + along * -s + up * -c;
+    result.c = c;
+    result.s = s;
+    result.extent = static_cast<double>(extent);
+    return result;
+}
+
+// The corners of the underline and strikeout of a placed text that the font
+// asks for, each line as four points around it.
+std::vector<std::array<std::pair<double, double>, 4>> TextLineQuads(const SizedFace& sized, const LOGFONTA& lf,
+    const PlacedText& placed)
+{
+    std::vector<std::array<std::pair<double, double>, 4>> quads;
+    if (placed.extent <= 0)
+        return quads;
+    auto at = [&](double u, double v) {
+        return std::pair { placed.originX + u * placed.c + v * placed.s, placed.originY - u * placed.s + v * placed.c };
+    };
+    for (auto [wanted, line] : { std::pair { lf.lfUnderline != 0, sized.underline },
+                                 std::pair { lf.lfStrikeOut != 0, sized.strikeout } }) {
+        if (!wanted)
+            continue;
+        const double top = line.top, bottom = line.top + line.thickness;
+        // Bottom-left, top-left, top-right, bottom-right: clockwise as the eye sees it.
+        quads.push_back({ at(0, bottom), at(0, top), at(placed.extent, top), at(placed.extent, bottom) });
+    }
+    return quads;
+}
+
+// A two-valued mask of the pixels whose centres lie inside a convex quad.
+GlyphMask QuadMask(const std::array<std::pair<double, double>, 4>& quad)
+{
+    double minX = quad[0].first, maxX = minX, minY = quad[0].second, maxY = minY;
+    for (const auto& [px, py] : quad) {
+        minX = std::min(minX, px), maxX = std::max(maxX, px);
+        minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+    GlyphMask mask;
+    mask.left = static_cast<int>(std::floor(minX));
+    mask.top = static_cast<int>(std::floor(minY));
+    mask.width = static_cast<int>(std::ceil(maxX)) - mask.left;
+    mask.height = static_cast<int>(std::ceil(maxY)) - mask.top;
+    mask.pixels.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
+    for (int row = 0; row < mask.height; ++row) {
+        for (int col = 0; col < mask.width; ++col) {
+            const double cx = mask.left + col + 0.5, cy = mask.top + row + 0.5;
+            int positive = 0, negative = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto& [ax, ay] = quad[k];
+                const auto& [bx, by] = quad[(k + 1) % 4];
+                const double cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+                positive += cross > 0;
+                negative += cross < 0;
+            }
+            if (positive == 0 || negative == 0)
+                mask.pixels[static_cast<std::size_t>(row) * mask.width + col] = 255;
+        }
+    }
+    return mask;
 }
 
 FT_Matrix RotationMatrix(int escapement)
@@ -608,10 +858,10 @@ FT_Matrix RotationMatrix(int escapement)
 // Renders one placed character as a two-valued mask; caller holds the mutex.
 bool RenderMask(const SizedFace& sized, int escapement, const PlacedChar& pc, GlyphMask& mask)
 {
-    FT_Activate_Size(sized.size);
-    if (!LoadOutline(sized, pc.glyph, true))
+    FT_Face face = LoadOutline(sized, pc.glyph, true);
+    if (!face)
         return false;
-    FT_GlyphSlot slot = sized.face->glyph;
+    FT_GlyphSlot slot = face->glyph;
     if (slot->outline.n_points == 0)
         return false;
     if (escapement % 3600 != 0) {
@@ -648,7 +898,7 @@ bool RenderMask(const SizedFace& sized, int escapement, const PlacedChar& pc, Gl
 
 CFont::CFont(const LOGFONTA& logFont, std::shared_ptr<SizedFace> face)
     : m_log_font(logFont)
-    , m_code_page(CodePageForCharset(logFont.lfCharSet))
+    , m_code_page(kAnsiCodePage)
     , m_face(std::move(face))
 {
     m_log_font.lfFaceName[LF_FACESIZE - 1] = '\0';
@@ -753,14 +1003,16 @@ std::vector<KERNINGPAIR> CFont::GetKerningPairs() const
         return it->second;
     std::vector<KERNINGPAIR> pairs;
     if (FT_HAS_KERNING(sized.face)) {
-        FT_Activate_Size(sized.size);
         std::vector<std::pair<unsigned, FT_UInt>> chars;
         for (unsigned code = 0x20; code <= 0xFF; ++code) {
             if (IsLeadByte(m_code_page, static_cast<unsigned char>(code)))
                 continue;
-            if (FT_UInt glyph = GlyphIndex(sized, m_code_page, code))
-                chars.emplace_back(code, glyph);
+            // Pairs are the own face's: a stand-in's glyphs are not kerned against it.
+            const GlyphRef glyph = GlyphIndex(sized, m_code_page, code);
+            if (glyph.source == 0 && glyph.glyph != 0)
+                chars.emplace_back(code, glyph.glyph);
         }
+        FT_Activate_Size(sized.size);
         for (const auto& [first, left] : chars) {
             for (const auto& [second, right] : chars) {
                 FT_Vector delta {};
@@ -792,11 +1044,14 @@ std::vector<GlyphMask> CFont::RenderText(int x, int y, std::string_view text, co
 {
     std::lock_guard lock(FontSystem::Get().mutex);
     std::vector<GlyphMask> masks;
-    for (const PlacedChar& pc : Place(*m_face, m_code_page, m_log_font.lfEscapement, x, y, text, options)) {
+    const PlacedText placed = Place(*m_face, m_code_page, m_log_font.lfEscapement, x, y, text, options);
+    for (const PlacedChar& pc : placed.chars) {
         GlyphMask mask;
         if (RenderMask(*m_face, m_log_font.lfEscapement, pc, mask))
             masks.push_back(std::move(mask));
     }
+    for (const auto& quad : TextLineQuads(*m_face, m_log_font, placed))
+        masks.push_back(QuadMask(quad));
     return masks;
 }
 
@@ -889,17 +1144,34 @@ std::vector<PathElement> CFont::GetTextPath(int x, int y, std::string_view text,
         return 0;
     };
     int escapement = m_log_font.lfEscapement;
-    for (const PlacedChar& pc : Place(*m_face, m_code_page, escapement, x, y, text, options)) {
-        FT_Activate_Size(m_face->size);
-        if (!LoadOutline(*m_face, pc.glyph, false))
+    for (const PlacedChar& pc : Place(*m_face, m_code_page, escapement, x, y, text, options).chars) {
+        FT_Face face = LoadOutline(*m_face, pc.glyph, false);
+        if (!face)
             continue;
-        FT_Outline& outline = m_face->face->glyph->outline;
+        FT_Outline& outline = face->glyph->outline;
         if (escapement % 3600 != 0) {
             FT_Matrix rotation = RotationMatrix(escapement);
             FT_Outline_Transform(&outline, &rotation);
         }
         Sink sink { &path, pc.x, pc.y };
         FT_Outline_Decompose(&outline, &funcs, &sink);
+    }
+    return path;
+}
+
+std::vector<PathElement> CFont::GetTextLinePath(int x, int y, std::string_view text, const TextOutOptions& options) const
+{
+    std::lock_guard lock(FontSystem::Get().mutex);
+    std::vector<PathElement> path;
+    const PlacedText placed = Place(*m_face, m_code_page, m_log_font.lfEscapement, x, y, text, options);
+    for (const auto& quad : TextLineQuads(*m_face, m_log_font, placed)) {
+        for (std::size_t k = 0; k <= quad.size(); ++k) {
+            PathElement e;
+            e.kind = k == 0 ? PathElement::MoveTo : PathElement::LineTo;
+            e.x = quad[k % quad.size()].first;
+            e.y = quad[k % quad.size()].second;
+            path.push_back(e);
+        }
     }
     return path;
 }
@@ -926,12 +1198,12 @@ std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases
     }
     std::vector<FontFamilyEntry> entries;
     std::set<std::string> seen;
-    auto add = [&](const std::string& utf8, BYTE charset, bool alias) {
+    auto add = [&](const std::string& utf8, const std::string& family, BYTE charset, bool alias) {
         bool lossless = true;
         std::string bytes = EncodeFromUtf8(kAnsiCodePage, utf8, &lossless);
         if (!lossless || bytes.empty() || bytes.size() >= LF_FACESIZE || !seen.insert(bytes).second)
             return false;
-        entries.push_back({ bytes, charset, TRUETYPE_FONTTYPE, alias });
+        entries.push_back({ bytes, family, charset, TRUETYPE_FONTTYPE, alias });
         return true;
     };
     std::set<std::string> installed;
@@ -946,17 +1218,37 @@ std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases
         bool added = false;
         if (charset == SHIFTJIS_CHARSET) {
             for (const auto& [name, lang] : family.names)
-                if (lang == "ja" && (added = add(name, charset, false)))
+                if (lang == "ja" && (added = add(name, family.primary, charset, false)))
                     break;
         }
         if (!added)
-            add(family.primary, charset, false);
+            add(family.primary, family.primary, charset, false);
     }
     std::sort(entries.begin(), entries.end(), [](const FontFamilyEntry& a, const FontFamilyEntry& b) { return a.faceName < b.faceName; });
     if (includeWindowsAliases) {
         for (const FaceAlias& alias : kAliases)
             if (alias.display && installed.count(FoldFaceName(alias.target)))
-                add(alias.display, alias.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, true);
+                add(alias.display, alias.target, alias.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, true);
     }
     return entries;
+}
+
+std::string ResolveFaceFamily(const char* faceName, BYTE charSet)
+{
+    if (!faceName || !*faceName)
+        return {};
+    LOGFONTA lf {};
+    std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    lf.lfCharSet = charSet;
+    FontSystem& system = FontSystem::Get();
+    std::lock_guard lock(system.mutex);
+    if (!system.Ready())
+        return {};
+    const Resolved* resolved = system.Resolve(lf);
+    if (!resolved)
+        return {};
+    const std::string folded = FoldFaceName(FaceNameUtf8(lf.lfFaceName));
+    const FaceAlias* alias = FindAlias(folded);
+    const std::string wanted = FoldFaceName(alias ? alias->target : FaceNameUtf8(lf.lfFaceName));
+    return resolved->matchedName == wanted ? resolved->family : std::string();
 }

@@ -1,7 +1,10 @@
 // A logical font, created from a LOGFONTA as the text code fills it in: the face
 // name is resolved through fontconfig (Windows face names go through a small
 // alias table to installed faces of the right script), the face is scaled,
-// measured and rasterised by FreeType. Glyphs are drawn without anti-aliasing,
+// measured and rasterised by FreeType. Text bytes are the texts' code page
+// (932) whatever the character set; a character the face lacks is drawn from
+// the face fontconfig offers for it. An underlined or struck-out font draws
+// its lines from the face's own metrics. Glyphs are drawn without anti-aliasing,
 // every pixel either untouched or set to the ink value, as the glyph bitmaps of
 // the text code expect. Measuring ignores the escapement; drawing turns the
 // baseline and the glyphs by it.
@@ -90,7 +93,8 @@ public:
 
     const LOGFONTA& GetLogFont() const { return m_log_font; }
     const TEXTMETRICA& GetTextMetrics() const { return m_metrics; }
-    // Code page the font reads its character codes in (from its character set).
+    // Code page the font reads its character codes in: the texts' own, whatever
+    // the character set (which only helps choose the face).
     int GetCodePage() const { return m_code_page; }
 
     // Codes are the font's code page: a byte, or lead x 256 + trail.
@@ -108,7 +112,11 @@ public:
     // as blue, green, red; a fourth byte is left as it is.
     void TextOut(const CBitmapView& target, int x, int y, std::string_view text, COLORREF colour, const TextOutOptions& options = {}) const;
     std::vector<GlyphMask> RenderText(int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
+    // Glyph outlines only; an underlined or struck-out font's lines come from
+    // GetTextLinePath, to be filled on their own (outlines of different faces
+    // wind either way, so one fill of both could cut the lines open).
     std::vector<PathElement> GetTextPath(int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
+    std::vector<PathElement> GetTextLinePath(int x, int y, std::string_view text, const TextOutOptions& options = {}) const;
 
     // What the face name resolved to (UTF-8 family, file), for diagnostics and tests.
     std::string GetResolvedFamily() const;
@@ -125,6 +133,7 @@ private:
 
 struct FontFamilyEntry {
     std::string faceName;  // bytes of the ANSI code page
+    std::string family;    // fontconfig's name of the installed family it stands for (UTF-8)
     BYTE charSet { ANSI_CHARSET };
     DWORD fontType { TRUETYPE_FONTTYPE };
     bool alias { false };  // a Windows face name that maps to an installed face
@@ -135,3 +144,8 @@ struct FontFamilyEntry {
 // name when the ANSI code page can hold it). With includeWindowsAliases the
 // Windows face names of the alias table whose target is installed follow.
 std::vector<FontFamilyEntry> EnumScalableFontFamilies(bool includeWindowsAliases = false);
+
+// The installed family (fontconfig's name, as FontFamilyEntry::family) that a
+// face name draws with: itself, or what a Windows name stands for. Empty when
+// no installed family has the name and a substitute would draw instead.
+std::string ResolveFaceFamily(const char* faceName, BYTE charSet);

@@ -167,8 +167,10 @@ void CCardEditorScreen::OnTimer(UINT_PTR id)
     KillTimer(kLoadTimer);
     if (m_fromTemplate)
         DataPaths().EnsureTemplateBody(CardKind(), Settings().GetTemplateName());
-    LoadCard();
+    const bool loaded = LoadCard();
     m_loaded = true;
+    if (!loaded)
+        return;
     SetAllInput(true);
     CCardApp::FlushMouseMessages();
     ShowStep(m_step);
@@ -195,7 +197,7 @@ int CCardEditorScreen::LoadFromSavedCard()
     return RunJob(LoadSavedCardJob);
 }
 
-void CCardEditorScreen::LoadCard()
+bool CCardEditorScreen::LoadCard()
 {
     Settings().SetPhotoColorSetting1(0);
     Settings().SetPhotoColorSetting4(0);
@@ -212,6 +214,14 @@ void CCardEditorScreen::LoadCard()
         else
             ShowError(this, kErrorFileMissing);
     }
+    if (!m_fromTemplate && (result == CARD_ERR_FILE || result == CARD_ERR_MAGIC)) {
+        // Nothing of the card was read; an empty card in its place could only
+        // be saved over a file that is not there. The saved-card screen lists
+        // the folder afresh when it opens.
+        PostToOwner(WM_STAGE_SWITCH, STAGE_OPEN_SAVED, 0);
+        return false;
+    }
+    return true;
 }
 
 void CCardEditorScreen::DestroyPages()
@@ -368,7 +378,8 @@ void CCardEditorScreen::StartOver()
     SetAllInput(false);
     // The pages hold on to the card's objects: they go before the card does.
     DestroyPages();
-    LoadCard();
+    if (!LoadCard())
+        return;
     SetAllInput(true);
     CCardApp::FlushMouseMessages();
     m_step = 0;

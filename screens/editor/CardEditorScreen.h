@@ -59,7 +59,9 @@ private:
 
     void SetAllInput(bool accept);
     void SetHostFolder();
-    void LoadCard();
+    // False when a saved card could not be read at all: the editor then goes
+    // back to the saved-card screen instead of showing an empty card.
+    bool LoadCard();
     int LoadFromTemplate();
     int LoadFromSavedCard();
     void ShowStep(int step);

@@ -16,6 +16,7 @@
 #include "platform/window/DCs.h"
 #include "print/PrintLayoutDialog.h"
 #include "screens/parts/ScreenParts.h"
+#include "screens/step2/TextInputDialog.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ constexpr int kQuestionPrint = 3;
 constexpr int kErrorPrinter = 16;  // "The printer cannot be used."
 
 // A multi-line memo without wrapping that holds at most kMemoLimit
-// characters whatever way they arrive (typing, pasting, dropping): an edit
-// that would pass the limit is taken back.
+// characters of the texts' code page whatever way they arrive (typing,
+// pasting, dropping): a character the code page cannot hold is left out (with
+// the notice the first time), and an edit that would pass the limit is taken back.
 class CMemoEdit : public QPlainTextEdit {
 public:
     explicit CMemoEdit(QWidget* parent)
@@ -47,16 +49,24 @@ private:
     void Limit()
     {
         const QString text = toPlainText();
-        if (text.size() <= kMemoLimit) {
+        bool refused = false;
+        const QString kept = KeepAnsiCharacters(text, &refused);
+        if (kept == text && text.size() <= kMemoLimit) {
             m_accepted = text;
             return;
         }
-        const int position = std::min<int>(textCursor().position() - (text.size() - m_accepted.size()), m_accepted.size());
-        const QSignalBlocker quiet(this);
-        setPlainText(m_accepted);
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(std::max(0, position));
-        setTextCursor(cursor);
+        const QString now = kept.size() <= kMemoLimit ? kept : m_accepted;
+        const int position = std::min<int>(textCursor().position() - (text.size() - now.size()), now.size());
+        {
+            const QSignalBlocker quiet(this);
+            setPlainText(now);
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::max(0, position));
+            setTextCursor(cursor);
+        }
+        m_accepted = now;
+        if (refused)
+            NoticeRefusedCharacters();
     }
 
     QString m_accepted;

@@ -110,9 +110,9 @@ bool SaveStoredImage(CCardSettings& settings, const CDibImage& picture)
     CDibImage thumbnail;
     if (!MakeStoredImageThumbnail(picture, thumbnail))
         return false;
+    if (!DataPaths().EnsureImageFolder())
+        return false;
     const std::string folder = DataPaths().GetImageFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);  // a new installation has none yet
     const std::string base = NewStoredImageName(settings, folder);
     const std::string body = folder + base + ".img", thumb = folder + base + ".ims";
     CGvImageFile file;

@@ -117,6 +117,10 @@ std::string CClipCell::NewClipName()
 
 bool CClipCell::NewClip(CUserClipThumbnailer& thumbnailer, PackedDib* picture)
 {
+    if (!DataPaths().EnsureUserClipFolder()) {
+        CGvLibBase::Free(picture);  // the clip takes the picture over, written or not
+        return false;
+    }
     const std::string name = NewClipName();
     const std::string path = DataPaths().GetUserClipFile(name);
     // A clip that did not reach the disk is not listed: the list would name a

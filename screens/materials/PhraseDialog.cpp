@@ -4,9 +4,11 @@
 
 #include "app/CardApp.h"
 #include "app/CardPaths.h"
+#include "app/MessageDialogs.h"
 #include "app/Messages.h"
-#include "platform/codepage/CodePage.h"
+#include "app/layouts/NoticeArt.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/dialogs/Text.h"
 #include "screens/step2/TextInputDialog.h"
 #include "screens/materials/ClipListLayout.h"
@@ -14,8 +16,6 @@
 namespace {
 
 using namespace phrase_dialog_layout;
-
-constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 
 }  // namespace
 
@@ -41,11 +41,11 @@ void CPhraseDialog::CreateControls()
     m_edit->setObjectName(QStringLiteral("phrase"));
     m_edit->setFrame(false);
     m_edit->setGeometry(kEdit.left, kEdit.top, kEdit.right - kEdit.left, kEdit.bottom - kEdit.top);
-    m_edit->setValidator(new CAnsiTextValidator(m_edit));
+    m_edit->setValidator(new CAnsiTextValidator(m_edit, kMaxPhraseBytes));
     m_edit->setText(KeepAnsiCharacters(DecodeForEdit(m_text)).remove(QChar('\n')));
     m_edit->selectAll();
     m_edit->show();
-    m_edit->setFocus();
+    FocusWhenShown(m_edit);
 }
 
 void CPhraseDialog::ReadText()
@@ -54,12 +54,11 @@ void CPhraseDialog::ReadText()
         return;
     const QString text = m_edit->text();
     const std::string bytes = EncodeAnsiText(text, kAnsiCodePage);
-    // The length check stops texts of more than 1023 characters; a phrase
-    // entry holds 255 bytes, so a longer text is refused the same way rather
-    // than cut.
+    // The field takes no more than a phrase entry holds (255 bytes); a longer
+    // text can only come from outside the typing, and is refused with the
+    // notice rather than cut.
     if (text.size() > kMaxCharacters || bytes.size() > kMaxPhraseBytes) {
-        MessageBoxA(this, EncodeAnsiText(QStringLiteral("文字数が多すぎます"), kAnsiCodePage), theApp().MainFrameTitle(),
-                    MB_OK | MB_ICONSTOP);
+        ShowNotice(this, notice_layout::PhraseTooLong);
         return;
     }
     m_text = bytes;

@@ -1,7 +1,7 @@
 // The dialog in which the user types a new stock phrase or edits one: a single
 // line field over the dialog's picture, OK and Cancel. A phrase entry of the
-// settings holds 255 bytes, so a longer text is refused with a message and the
-// dialog keeps the text it was given.
+// settings holds 255 bytes: the field takes no more, and a longer text set
+// from elsewhere is refused with a notice, the dialog keeping the text it was given.
 #pragma once
 
 #include <string>

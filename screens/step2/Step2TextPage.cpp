@@ -106,7 +106,7 @@ void CTextEditPage::CreateFontBox()
     m_fontBox->setGeometry(kFontBox.left, kFontBox.top, kFontBox.right - kFontBox.left, boxHeight);
     m_fontBox->setMaxVisibleItems(std::max(1, (kFontBox.bottom - kFontBox.top - boxHeight) / itemHeight));
     FillFaces();
-    m_fontBox->setCurrentIndex(m_fontBox->count() > 0 ? 0 : -1);
+    SelectPreferredFace();
     m_fontBox->show();
 }
 
@@ -116,7 +116,7 @@ void CTextEditPage::FillFaces()
     for (const FontFamilyEntry& family : EnumScalableFontFamilies()) {
         if (!(family.fontType & TRUETYPE_FONTTYPE) || family.faceName.empty() || family.faceName[0] == '@')
             continue;
-        m_faces.push_back({ family.faceName, family.charSet });
+        m_faces.push_back({ family.faceName, family.charSet, family.family });
         if (static_cast<int>(m_faces.size()) >= kMaxFaces)
             break;
     }
@@ -213,7 +213,7 @@ void CTextEditPage::ShowSlot()
         ShowPlainControls();
     else
         ShowEffectControls();
-    SelectFaceInBox(Current().face);
+    SelectFaceInBox(Current().face, Current().charset);
     RedrawColourBox();
 }
 
@@ -252,14 +252,24 @@ void CTextEditPage::ShowPlainControls()
     SetChecked(m_edgeButtons.Find(kOutlineId), slot.shadow);
 }
 
-void CTextEditPage::SelectFaceInBox(const std::string& face)
+void CTextEditPage::SelectFaceInBox(const std::string& face, int charset)
 {
     // The item of exactly this face, else the first whose name begins with it
-    // (ignoring case); none when the face is not listed.
+    // (ignoring case), else the face it draws with when it names one by
+    // another name (a Windows face name); none when no installed face draws it.
+    // A row without a text shows the face a new text starts in.
+    if (face.empty()) {
+        SelectPreferredFace();
+        return;
+    }
     const QString label = FaceLabel(face);
-    int found = face.empty() ? -1 : m_fontBox->findText(label, Qt::MatchFixedString);
-    if (found < 0 && !face.empty())
+    int found = m_fontBox->findText(label, Qt::MatchFixedString);
+    if (found < 0)
         found = m_fontBox->findText(label, Qt::MatchStartsWith);
+    if (found < 0) {
+        if (const int entry = FindDrawingFace(face, charset); entry >= 0)
+            found = m_fontBox->findData(QByteArray::fromStdString(m_faces[static_cast<size_t>(entry)].name));
+    }
     m_fontBox->setCurrentIndex(found);
 }
 
@@ -438,8 +448,52 @@ void CTextEditPage::OnFontCloseUp()
 void CTextEditPage::ApplyComboFont()
 {
     if (m_fontBox->currentIndex() < 0)
-        m_fontBox->setCurrentIndex(m_fontBox->count() > 0 ? 0 : -1);
+        SelectPreferredFace();
     OnFontCloseUp();
+}
+
+int CTextEditPage::FindDrawingFace(const std::string& name, int charset) const
+{
+    for (size_t i = 0; i < m_faces.size(); ++i)
+        if (m_faces[i].name == name)
+            return static_cast<int>(i);
+    const std::string family = ResolveFaceFamily(name.c_str(), static_cast<BYTE>(charset));
+    if (family.empty())
+        return -1;
+    for (size_t i = 0; i < m_faces.size(); ++i)
+        if (m_faces[i].family == family)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CTextEditPage::PreferredFace() const
+{
+    const std::string list = theApp().settings.GetTextFaces();
+    for (size_t from = 0; from <= list.size();) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string name = list.substr(from, comma - from);
+        if (!name.empty())
+            if (int entry = FindDrawingFace(name, SHIFTJIS_CHARSET); entry >= 0)
+                return entry;
+        from = comma + 1;
+    }
+    // The stock phrases are Japanese: a gothic face that writes them.
+    const std::string gothic = EncodeAnsiText(QString::fromUtf8("ゴシック"), kAnsiCodePage);
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        const FaceEntry& face = m_faces[i];
+        if (face.charset == SHIFTJIS_CHARSET
+            && (face.family.find("Gothic") != std::string::npos || face.name.find(gothic) != std::string::npos))
+            return static_cast<int>(i);
+    }
+    return m_faces.empty() ? -1 : 0;
+}
+
+void CTextEditPage::SelectPreferredFace()
+{
+    const int entry = PreferredFace();
+    m_fontBox->setCurrentIndex(entry < 0 ? -1 : m_fontBox->findData(QByteArray::fromStdString(m_faces[static_cast<size_t>(entry)].name)));
 }
 
 // ---- the text ----

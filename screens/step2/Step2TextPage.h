@@ -50,6 +50,7 @@ struct TextSlot {
 struct FaceEntry {
     std::string name;                 // code-page bytes
     int charset { 0 };
+    std::string family;               // the installed family it names (UTF-8)
 };
 
 class CTextEditPage : public CStep2PictureSubPage {
@@ -66,6 +67,12 @@ public:
     const std::vector<FaceEntry>& GetFaces() const { return m_faces; }
     // The face table entry whose name is exactly `name`, else entry 0 (-1 with no faces).
     int FindFace(const std::string& name) const;
+    // The table entry a face name draws with (itself, or the face an alias
+    // stands for); -1 when none does.
+    int FindDrawingFace(const std::string& name, int charset) const;
+    // Where a new text starts: the first face of the settings' list that is
+    // installed, else a Japanese gothic face, else the first listed; -1 with no faces.
+    int PreferredFace() const;
     CFontComboBox* GetFontBox() const { return m_fontBox; }
     CPictureButton* FindButton(int id);
 
@@ -87,7 +94,8 @@ private:
     void ShowSlot();
     void ShowEffectControls();
     void ShowPlainControls();
-    void SelectFaceInBox(const std::string& face);
+    void SelectFaceInBox(const std::string& face, int charset);
+    void SelectPreferredFace();
     void RedrawColourBox();
 
     void OnButtonClicked(int id, int value);

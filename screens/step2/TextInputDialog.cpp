@@ -5,9 +5,11 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "app/CardApp.h"
 #include "app/CardPaths.h"
+#include "app/MessageDialogs.h"
 #include "app/Messages.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dialogs/MessageBox.h"
@@ -18,11 +20,9 @@ namespace {
 
 using namespace text_input_layout;
 
-bool CodePageHolds(const QString& text)
+bool AnsiHolds(const QString& text)
 {
-    bool lossless = true;
-    EncodeFromUtf8(kAnsiCodePage, text.toStdString(), &lossless);
-    return lossless;
+    return CodePageHolds(kAnsiCodePage, text.toStdString());
 }
 
 QString UnifyLineBreaks(QString text)
@@ -36,17 +36,21 @@ QString UnifyLineBreaks(QString text)
 
 }  // namespace
 
-QString KeepAnsiCharacters(const QString& input)
+QString KeepAnsiCharacters(const QString& input, bool* refused)
 {
     const QString text = UnifyLineBreaks(input);
     QString kept;
-    const bool wholeFits = CodePageHolds(text);
+    const bool wholeFits = AnsiHolds(text);
+    if (refused)
+        *refused = false;
     for (char32_t c : text.toUcs4()) {
         if (c < 0x20 && c != '\n')
             continue;
         const QString one = QString::fromUcs4(&c, 1);
-        if (wholeFits || CodePageHolds(one))
+        if (wholeFits || AnsiHolds(one))
             kept += one;
+        else if (refused)
+            *refused = true;
     }
     return kept;
 }
@@ -58,7 +62,25 @@ QString DecodeForEdit(const std::string& bytes)
 
 QValidator::State CAnsiTextValidator::validate(QString& input, int&) const
 {
-    return KeepAnsiCharacters(input) == input ? Acceptable : Invalid;
+    bool refused = false;
+    if (KeepAnsiCharacters(input, &refused) != input) {
+        if (refused)
+            NoticeRefusedCharacters();
+        return Invalid;
+    }
+    if (m_maxBytes > 0 && EncodeAnsiText(input, kAnsiCodePage).size() > m_maxBytes)
+        return Invalid;
+    return Acceptable;
+}
+
+void FocusWhenShown(QWidget* field)
+{
+    // The dialog is still hidden while its controls are made, and a hidden
+    // window's child takes no focus: give it once the dialog shows.
+    QTimer::singleShot(0, field, [field] {
+        field->window()->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // ---- the text field ----
@@ -81,7 +103,11 @@ QString CAnsiTextEdit::Admit(const QString& text) const
     const QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
     const int room = std::max(0, m_limit - (Length() - selected));
-    return KeepAnsiCharacters(text).left(room);
+    bool refused = false;
+    const QString kept = KeepAnsiCharacters(text, &refused);
+    if (refused)
+        NoticeRefusedCharacters();
+    return kept.left(room);
 }
 
 void CAnsiTextEdit::keyPressEvent(QKeyEvent* event)
@@ -158,7 +184,7 @@ void CTextInputDialog::CreateControls()
     m_edit->LoadText(DecodeForEdit(m_text));
     m_edit->moveCursor(QTextCursor::Start);
     m_edit->show();
-    m_edit->setFocus();
+    FocusWhenShown(m_edit);
 
     m_phrases = new QListWidget(client);
     m_phrases->setObjectName(QStringLiteral("phrases"));

@@ -16,16 +16,28 @@
 class QListWidget;
 
 // The characters of `text` the ANSI code page can hold, with line breaks as
-// "\n" and no other control characters.
-QString KeepAnsiCharacters(const QString& text);
+// "\n" and no other control characters; `refused` tells whether a character
+// was left out because the code page cannot hold it.
+QString KeepAnsiCharacters(const QString& text, bool* refused = nullptr);
 // Bytes of the ANSI code page shown in a control, line breaks as "\n".
 QString DecodeForEdit(const std::string& bytes);
+// Gives a dialog's text field the keyboard focus as soon as the dialog shows.
+void FocusWhenShown(QWidget* field);
 
-// A line edit's validator: refuses any character the ANSI code page cannot hold.
+// A line edit's validator: refuses any character the ANSI code page cannot
+// hold (with the notice the first time) and, with a limit, a text of more
+// bytes than that.
 class CAnsiTextValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit CAnsiTextValidator(QObject* parent, std::size_t maxBytes = 0)
+        : QValidator(parent)
+        , m_maxBytes(maxBytes)
+    {
+    }
     State validate(QString& input, int& position) const override;
+
+private:
+    std::size_t m_maxBytes;  // 0: no limit
 };
 
 // A multi-line field that holds at most `limit` characters of the ANSI code
@@ -46,7 +58,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    // What of `text` may replace the selection: filtered, then cut to the room left.
+    // What of `text` may replace the selection: filtered (a refused character
+    // brings the notice), then cut to the room left.
     QString Admit(const QString& text) const;
 
     int m_limit;

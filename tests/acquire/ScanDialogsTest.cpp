@@ -130,7 +130,7 @@ TEST_F(ScanScreens, PercentSourceGetsAPercentage)
     EXPECT_NEAR(SetValue("1124"), 57.01, 0.01);
 }
 
-TEST_F(ScanScreens, InchesAreShownWithTwoDecimalsAndStoredAsCentimetres)
+TEST_F(ScanScreens, InchesAreShownWithTwoDecimalsAndTheCentimetresStayExact)
 {
     QImage centimetres, inches;
     const int result = Run<CScanSizeDialog>({ [&](CDialog* d) {
@@ -146,7 +146,7 @@ TEST_F(ScanScreens, InchesAreShownWithTwoDecimalsAndStoredAsCentimetres)
         inches = d->BackingStore().copy(165, 211, 50, 32);
         EXPECT_EQ(inches, d->BackingStore().copy(165, 167, 50, 32));  // both places show the unit
         Press(d, 1283);
-        EXPECT_EQ(s.GetWidthEdit()->text(), "21.01");  // back and forth moves the last decimal
+        EXPECT_EQ(s.GetWidthEdit()->text(), "21.00");  // back and forth keeps the centimetres
         Press(d, 1283);
         Press(d, 1284);  // swap: the texts as they are
         EXPECT_EQ(s.GetWidthEdit()->text(), "11.69");
@@ -155,9 +155,9 @@ TEST_F(ScanScreens, InchesAreShownWithTwoDecimalsAndStoredAsCentimetres)
     } });
     EXPECT_EQ(result, IDOK);
     EXPECT_NE(centimetres, inches);
-    EXPECT_STREQ(Settings().GetScanWidth(), "29.69");
-    EXPECT_STREQ(Settings().GetScanHeight(), "21.01");
-    EXPECT_EQ(api->Calls()[2], "LAYOUT 0.0000 0.0000 11.6900 8.2700");
+    EXPECT_STREQ(Settings().GetScanWidth(), "29.70");
+    EXPECT_STREQ(Settings().GetScanHeight(), "21.00");
+    EXPECT_EQ(api->Calls()[2], "LAYOUT 0.0000 0.0000 11.6929 8.2677");  // the exact size, not its rounded inches
 }
 
 TEST_F(ScanScreens, SizesOutOfRangeShowErrorFiveAndKeepTheScreen)

@@ -3,6 +3,7 @@
 // saved-card screen and opened with the same texts. Set TESSERA_SHOTS to a
 // folder to keep a picture of every screen on the way.
 #include <QDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "app/MainFrame.h"
@@ -161,6 +162,61 @@ TEST(TypicalRequest, ANewCardIsMadeSavedFoundAgainAndOpenedWithItsTexts)
 
     // Quitting an unchanged card asks nothing and ends the loop.
     Click(*editor->GetButton(card_editor_layout::kQuit));
+    ProcessPending();
+    world.app->m_pMainWnd = nullptr;
+    delete frame;
+}
+
+TEST(TypicalRequest, ASavedCardWhoseFileWentAwayLeadsBackToTheSavedCards)
+{
+    World& world = World::Get();
+    ASSERT_EQ(world.report.failed, 0) << world.report.problems;
+    ResetQuitForTesting();
+    const std::string folder = world.FreshSaveFolder("gone");
+    const std::vector<std::string> cards = MakeSavedCards(folder, 2);
+    ASSERT_EQ(cards.size(), 2u);
+
+    auto* frame = new CMainFrame(1024, 768, "1.0.0");
+    world.app->m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOWNORMAL);
+    ProcessPending();
+    auto* menu = Shown<CMainMenuScreen>(*frame, ScreenSlot::MainMenu);
+    ASSERT_NE(menu, nullptr);
+    Click(*menu->GetButton(main_menu_layout::kOpenSaved));
+    ProcessPending();
+    auto* saved = Shown<CSavedCardScreen>(*frame, ScreenSlot::OpenSaved);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return saved->IsScanned(); }));
+    ProcessPending();
+    ASSERT_TRUE(saved->GetCell(1).HoldsCard());
+
+    // The chosen card's file goes behind the program's back while its preview
+    // is up; opening it says so and comes back to the saved cards, listed afresh.
+    bool removed = false;
+    {
+        ModalAnswers modals({ ModalAnswers::Press(saved_card_layout::kZoomOk,
+                                                  [&](CPreviewDialog*) {
+                                                      removed = std::filesystem::remove(saved->GetSelectedPath());
+                                                  }),
+                              ModalAnswers::Acknowledge() });
+        Click(*saved->GetButton(saved_card_layout::kOpen));
+        ProcessPending();
+        auto* editor = Shown<CCardEditorScreen>(*frame, ScreenSlot::CardEditor);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return editor->IsLoaded(); }));
+        ProcessPending();
+        EXPECT_EQ(modals.seen, (std::vector<std::string> { "preview", "error 11" }));
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(frame->Screen(ScreenSlot::CardEditor), nullptr);
+    saved = Shown<CSavedCardScreen>(*frame, ScreenSlot::OpenSaved);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return saved->IsScanned(); }));
+    ProcessPending();
+    EXPECT_TRUE(saved->GetCell(0).HoldsCard());
+    EXPECT_FALSE(saved->GetCell(1).HoldsCard());  // one card left
+
+    frame->PostMessage(WM_STAGE_SWITCH, STAGE_QUIT, 0);
     ProcessPending();
     world.app->m_pMainWnd = nullptr;
     delete frame;

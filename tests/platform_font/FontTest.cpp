@@ -106,12 +106,19 @@ TEST(Font, DoubleByteCodesAreMeasuredAsOneCharacter)
     ABC kanji = font->GetCharABC(0x93FA);  // 日
     EXPECT_GT(kanji.abcB, 10u);
     EXPECT_EQ(font->GetTextExtent("\x93\xFA").cx, kanji.abcA + static_cast<int>(kanji.abcB) + kanji.abcC);
-    // The same bytes under a Western character set are two characters.
-    auto western = Make(kMsPMincho, -32, 0, 0, 0);
-    ABC first = western->GetCharABC(0x93);
-    ABC second = western->GetCharABC(0xFA);
-    EXPECT_EQ(western->GetTextExtent("\x93\xFA").cx,
-        first.abcA + static_cast<int>(first.abcB) + first.abcC + second.abcA + static_cast<int>(second.abcB) + second.abcC);
+    // The bytes are the texts' code page whatever the face: under a Western
+    // character set and a Western face they are the same one character, drawn
+    // from a face that has it.
+    auto western = Make("Liberation Serif", -32, 0, 0, 0);
+    ABC same = western->GetCharABC(0x93FA);
+    EXPECT_GT(same.abcB, 10u);
+    EXPECT_EQ(western->GetTextExtent("\x93\xFA").cx, same.abcA + static_cast<int>(same.abcB) + same.abcC);
+    Canvas canvas(100, 60);
+    western->TextOut(canvas.View(), 10, 10, "\x93\xFA");
+    Canvas::Box ink = canvas.Ink();
+    EXPECT_EQ(ink.left, 10 + same.abcA);
+    EXPECT_EQ(ink.right - ink.left + 1, static_cast<int>(same.abcB));
+    EXPECT_FALSE(western->GetTextPath(10, 10, "\x93\xFA").empty());  // the printer gets its outline too
 }
 
 TEST(Font, AlignmentNamesTheReferencePoint)

@@ -136,10 +136,10 @@ TEST_F(LayoutDialogTest, ClosingAnswersStaySaveOrDiscard)
     }
 }
 
-TEST_F(LayoutDialogTest, InchesAndMillimetresConvertBothWays)
+TEST_F(LayoutDialogTest, ShowingOtherUnitsKeepsTheMillimetresAndOnlyTypedValuesAreConverted)
 {
     std::vector<std::string> inches, back;
-    CPrintLayoutDialog::Values inchValues {};
+    CPrintLayoutDialog::Values inchValues {}, backValues {};
     Run({
         [&](CDialog* d) {
             CPrintLayoutDialog& dialog = Layout(d);
@@ -152,20 +152,39 @@ TEST_F(LayoutDialogTest, InchesAndMillimetresConvertBothWays)
             EXPECT_EQ(dialog.IsInches(), 0);
             for (int f = 0; f < FieldCount; ++f)
                 back.push_back(Text(dialog, static_cast<Field>(f)));
-            Press(dialog, kCloseId);  // the round trip changed the values: question 18
-        },
-        [&](CDialog* box) {
-            EXPECT_EQ(dynamic_cast<CMessageDialog*>(box)->GetNumber(), 18);
-            Answer(box, 5);
+            backValues = dialog.ReadValues();
+            Press(dialog, kCloseId);  // nothing was edited: closes without a question
         },
     });
     const std::vector<std::string> expectInches { " 0.39", " 0.39", " 3.39", " 2.13", " 0.20", " 0.20" };
     EXPECT_EQ(inches, expectInches);
-    EXPECT_NEAR(inchValues[CardWidth], 86.106, 1e-9);  // 3.39 in, read back in millimetres
-    const std::vector<std::string> expectBack { " 9.91", " 9.91", "86.11", "54.10", " 5.08", " 5.08" };
+    EXPECT_EQ(inchValues[CardWidth], 86.0);  // the stored millimetres, not 3.39 in read back
+    const std::vector<std::string> expectBack { "10.00", "10.00", "86.00", "54.00", " 5.00", " 5.00" };
     EXPECT_EQ(back, expectBack);
+    EXPECT_EQ(backValues, (CPrintLayoutDialog::Values { 10, 10, 86, 54, 5, 5 }));
+    EXPECT_EQ(stepsRun, 1u);
+    EXPECT_EQ(extraBoxes, 0);
+    EXPECT_STREQ(Settings().GetCardWidth(), "86.00");
+
+    // A value typed in inches is converted; the untouched ones keep their millimetres.
+    Run({
+        [&](CDialog* d) {
+            CPrintLayoutDialog& dialog = Layout(d);
+            Press(dialog, kUnitId);
+            Type(dialog, CardWidth, "3.5");
+            Press(dialog, kUnitId);
+            EXPECT_EQ(Text(dialog, CardWidth), "88.90");
+            Press(dialog, kCloseId);
+        },
+        [&](CDialog* box) {
+            EXPECT_EQ(dynamic_cast<CMessageDialog*>(box)->GetNumber(), 18);
+            Answer(box, 3);  // save
+        },
+    });
     EXPECT_EQ(stepsRun, 2u);
-    EXPECT_STREQ(Settings().GetCardWidth(), "86.00");  // not saved
+    EXPECT_STREQ(Settings().GetCardWidth(), "88.90");
+    EXPECT_STREQ(Settings().GetCardHeight(), "54.00");
+    EXPECT_STREQ(Settings().GetGapTopMargin(), " 5.00");
 }
 
 TEST_F(LayoutDialogTest, DefaultsComeBackInMillimetres)

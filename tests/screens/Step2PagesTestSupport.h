@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "app/MessageDialogs.h"
 #include "app/Messages.h"
+#include "app/layouts/NoticeArt.h"
 #include "document/CardDocument.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvLayerCanvas.h"
@@ -143,6 +145,17 @@ inline ModalScript::Step ExpectError(int number)
         int shown = -1;
         EXPECT_TRUE(Acknowledge(d, &shown));
         EXPECT_EQ(shown, number);
+    };
+}
+
+// Acknowledges the program's notice of `notice` (notice_layout::Notice).
+inline ModalScript::Step ExpectNotice(int notice)
+{
+    return [notice](CDialog* d) {
+        auto* box = dynamic_cast<CErrorDialog*>(d);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetNotice(), notice);
+        EXPECT_TRUE(Acknowledge(d));
     };
 }
 

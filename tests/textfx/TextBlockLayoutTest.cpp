@@ -54,7 +54,7 @@ TEST(TextBlockSplit, LinesDropControlBytesAndCountCharacters)
     }
 }
 
-TEST(TextBlockSplit, DoubleByteTextCountsByCharacterSet)
+TEST(TextBlockSplit, DoubleByteTextCountsByCharacterWhateverTheCharacterSet)
 {
     const char* text = "\x93\xFA\x96\x7B";  // two double-byte characters
     TextEffectSettings japanese = Plain(kMsPMincho, 128);
@@ -62,7 +62,7 @@ TEST(TextBlockSplit, DoubleByteTextCountsByCharacterSet)
     EXPECT_EQ(a.CharCount(0), 2);
     TextEffectSettings western = Plain(kMsPMincho, 0);
     CTextBlock b(&western, text);
-    EXPECT_EQ(b.CharCount(0), 4);
+    EXPECT_EQ(b.CharCount(0), 2);
 
     // Each double-byte character is measured as one code lead x 256 + trail.
     auto font = PointFont(japanese);
@@ -73,11 +73,11 @@ TEST(TextBlockSplit, DoubleByteTextCountsByCharacterSet)
     EXPECT_EQ(a.LineWidthOf(0), expected);
     EXPECT_EQ(a.FirstOffset(0), first.abcA);
 
-    // Changing the character set recounts the same bytes.
+    // Changing the character set keeps the count: the bytes are the texts' code page.
     TextFontSettings font0 = japanese.font;
     font0.charSet = 0;
     a.SetFontSettings(font0);
-    EXPECT_EQ(a.CharCount(0), 4);
+    EXPECT_EQ(a.CharCount(0), 2);
 }
 
 TEST(TextBlockSplit, LoneLeadByteAtALineEndIsOneCharacter)

@@ -208,10 +208,10 @@ TEST(EffectTextStyle, LongTextsAndFacesAreCutAtACharacterBoundary)
     copy = full;
     EXPECT_EQ(std::strlen(copy.text), 1022u);
     EXPECT_EQ(std::strlen(copy.face), 30u);
-    // Under a single-byte set every byte is a character.
+    // A Western character set cuts the same bytes the same way: they are the texts' code page.
     full.charset = 0;
     copy = full;
-    EXPECT_EQ(std::strlen(copy.text), 1023u);
+    EXPECT_EQ(std::strlen(copy.text), 1022u);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(PlainTextLayout, OneLineBoxIsOnePixelTallerThanTheLinePlusTheShadow)
     EXPECT_EQ(text.GetStyle().boxWidth, width + offset);
 }
 
-TEST(PlainTextLayout, DoubleByteCharactersTakeTwoBytesOnlyInTheirCharacterSet)
+TEST(PlainTextLayout, DoubleByteCharactersTakeTwoBytesWhateverTheFace)
 {
     const std::string bytes = std::string(kHiraganaA) + kHiraganaI;
     CGvText japanese;
@@ -107,13 +107,15 @@ TEST(PlainTextLayout, DoubleByteCharactersTakeTwoBytesOnlyInTheirCharacterSet)
     EXPECT_EQ(japanese.GetCharX(1), 0);  // trail byte: no character of its own
     EXPECT_EQ(japanese.GetCharY(1), 0);
 
-    // The same four bytes under character set 0 are four characters.
+    // In a Western face under character set 0 the same four bytes are still
+    // two characters, drawn from a face that has them.
     CGvText western;
     ASSERT_TRUE(western.SetStyle(Style(bytes.c_str(), 24, kSerif, 0)));
-    for (int i = 1; i < 4; ++i) {
-        EXPECT_GT(western.GetCharX(i), western.GetCharX(i - 1)) << i;
-        EXPECT_EQ(western.GetCharY(i), 1) << i;
-    }
+    const ABC stood = FontOf(western.GetStyle())->GetCharABC(0x82A0);
+    ASSERT_GT(Advance(stood), 12);
+    EXPECT_EQ(western.GetCharX(2), western.GetCharX(0) + Advance(stood));
+    EXPECT_EQ(western.GetCharX(1), 0);
+    EXPECT_EQ(western.GetCharY(1), 0);
 }
 
 TEST(PlainTextLayout, ALeadByteAtTheEndIsOneCharacterAndNothingOlderIsRead)
@@ -258,6 +260,90 @@ TEST(PlainTextRender, TextAndShadowAreOpaqueInTheirColoursAndTheRestTransparent)
         EXPECT_EQ(shadow.bottom, text.bottom + o);
         EXPECT_GT(shadow.left, text.left);
     }
+}
+
+TEST(PlainTextRender, JapaneseInAWesternFaceIsDrawnFromAFaceThatHasIt)
+{
+    // "Hi 日本": the kanji are drawn in their cells, not as single-byte garbage.
+    CGvText text;
+    ASSERT_TRUE(text.SetStyle(Style("Hi \x93\xFA\x96\x7B", 40, kSerif, 0)));
+    ASSERT_TRUE(text.Render());
+    CGvDib32& image = text.GetImage();
+    for (int i : { 3, 5 }) {
+        const int right = i == 3 ? text.GetCharX(5) : image.GetWidth();
+        int ink = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = text.GetCharX(i); x < right; ++x)
+                ink += image.GetPixel(x, y) == 0xFFFFFFFFu;
+        EXPECT_GT(ink, 60) << i;
+    }
+    EXPECT_EQ(text.GetCharX(4), 0);  // trail bytes hold no character
+    EXPECT_EQ(text.GetCharX(6), 0);
+}
+
+// Rows of the image in which every pixel from `left` to `right` (exclusive) is ink.
+std::vector<int> FullRows(CGvDib32& image, int left, int right)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        bool full = true;
+        for (int x = left; x < right && full; ++x)
+            full = image.GetPixel(x, y) == 0xFFFFFFFFu;
+        if (full)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST(PlainTextRender, UnderlineAndStrikeoutAreRowsAcrossTheText)
+{
+    struct Case {
+        BYTE underline, strikeout;
+    };
+    std::vector<int> underlineRows, strikeoutRows;
+    int baseline = 0, cellBottom = 0, xTop = 0;
+    for (const Case c : { Case { 0, 0 }, Case { 1, 0 }, Case { 0, 1 }, Case { 1, 1 } }) {
+        CGvTextStyle style = Style("HHxx", 60);
+        style.underline = c.underline;
+        style.strikeout = c.strikeout;
+        CGvText text;
+        ASSERT_TRUE(text.SetStyle(style));
+        ASSERT_TRUE(text.Render());
+        auto font = FontOf(text.GetStyle());
+        const TEXTMETRICA& tm = font->GetTextMetrics();
+        baseline = 1 + tm.tmAscent, cellBottom = 1 + tm.tmHeight;
+        const int right = text.GetCharX(3) + Advance(font->GetCharABC('x'));
+        const std::vector<int> rows = FullRows(text.GetImage(), text.GetCharX(0), right);
+        if (!c.underline && !c.strikeout) {
+            EXPECT_TRUE(rows.empty());  // the letters alone never span the text
+            Box x;
+            for (int y = 0; y < text.GetImage().GetHeight() && x.top == INT_MAX; ++y)
+                for (int col = text.GetCharX(2); col < right; ++col)
+                    if (text.GetImage().GetPixel(col, y) == 0xFFFFFFFFu)
+                        x.top = y;
+            xTop = x.top;
+        } else if (c.underline && !c.strikeout) {
+            underlineRows = rows;
+        } else if (!c.underline) {
+            strikeoutRows = rows;
+        } else {
+            std::vector<int> both = underlineRows;
+            both.insert(both.end(), strikeoutRows.begin(), strikeoutRows.end());
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(rows, both);
+        }
+    }
+    ASSERT_FALSE(underlineRows.empty());
+    ASSERT_FALSE(strikeoutRows.empty());
+    for (const std::vector<int>* rows : { &underlineRows, &strikeoutRows })
+        EXPECT_EQ(rows->back() - rows->front() + 1, static_cast<int>(rows->size()));  // one band
+    // The underline lies below the baseline inside the cell; the strikeout
+    // crosses the x-height, above the baseline.
+    EXPECT_GE(underlineRows.front(), baseline);
+    EXPECT_LT(underlineRows.back(), cellBottom);
+    EXPECT_GT(strikeoutRows.front(), xTop);
+    EXPECT_LT(strikeoutRows.back(), baseline);
+    EXPECT_LE(underlineRows.size(), 6u);  // a line, not a bar: about a fourteenth of the em at most
 }
 
 TEST(PlainTextRender, TheFirstCharacterKeepsItsLeftOverhangInsideTheBox)

@@ -235,6 +235,52 @@ TEST_F(PrintedText, DrawOnDCTurnsTheLayoutAboutItsCorner)
     EXPECT_FALSE(text.DrawOnDC(nullptr, 0, 0, 0));
 }
 
+TEST_F(PrintedText, UnderlineAndStrikeoutArePrintedOnTheRowsTheScreenShows)
+{
+    CGvText text;
+    CGvTextStyle style;
+    std::strcpy(style.text, "HHxx");
+    std::strcpy(style.face, "Liberation Serif");
+    style.charHeight = 120;
+    style.textColour = 0xFF0000;
+    style.underline = 1;
+    style.strikeout = 1;
+    ASSERT_TRUE(text.SetStyle(style));
+    ASSERT_TRUE(text.Render());
+    const int left = text.GetCharX(0) + 2, right = text.GetStyle().boxWidth - 4;
+    auto fullRows = [&](auto inked, int height) {
+        std::vector<int> rows;
+        for (int y = 0; y < height; ++y) {
+            bool full = true;
+            for (int x = left; x < right && full; ++x)
+                full = inked(x, y);
+            if (full)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    CGvDib32& image = text.GetImage();
+    const std::vector<int> screen
+        = fullRows([&](int x, int y) { return image.GetPixel(x, y) == 0xFFFF0000u; }, image.GetHeight());
+    ASSERT_GE(screen.size(), 2u);
+
+    const int X = 400, Y = 300, page = 50;
+    CGvPrinter printer;
+    ASSERT_EQ(printer.StartDoc("Lines", 0), 1);
+    ASSERT_GT(printer.StartPage(), 0);
+    EXPECT_TRUE(text.DrawOnDC(printer.GetDC(), X, Y, 0));
+    printer.EndPage();
+    printer.EndDoc();
+    const QImage printed = TakePage();
+    ASSERT_FALSE(printed.isNull());
+    Sample(printed.copy(X + page - 10, Y + page - 10, text.GetStyle().boxWidth + 20, text.GetStyle().boxHeight + 20),
+           "printed-lines");
+    const std::vector<int> paper = fullRows(
+        [&](int x, int y) { return (printed.pixel(X + page + x, Y + page + y) & 0xFFFFFF) == 0xFF0000u; },
+        text.GetStyle().boxHeight);
+    EXPECT_EQ(paper, screen);
+}
+
 TEST_F(PrintedText, TheCanvasPrintsItsPlainTextAsPrinterTextInTheTurnedBox)
 {
     CGvLayerCanvas canvas;

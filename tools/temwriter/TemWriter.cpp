@@ -147,7 +147,7 @@ TextRecord* CTemWriter::SetText(BYTE setA, int index, const char* text, int x, i
     record.y = 2 * y;
     record.width = 2 * width;
     record.height = 2 * height;
-    CopyTextField(record.text, sizeof record.text, text, CodePageForCharset(record.charset));
+    CopyTextField(record.text, sizeof record.text, text, kAnsiCodePage);
     CopyTextField(record.face, sizeof record.face, "Times New Roman", kAnsiCodePage);
     return &record;
 }

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -482,16 +483,29 @@ TEST_F(CardEditorTest, AFullSaveFolderRefusesANewFileButReplacingStillWorks)
     EXPECT_FALSE(fs::exists(original));
 }
 
-TEST_F(CardEditorTest, ASavedCardWhoseFileIsGoneIsReportedAsMissing)
+TEST_F(CardEditorTest, ASavedCardThatCannotBeReadGoesBackToTheSavedCards)
 {
-    World::Get().Settings().SetSavedCardPath((folder + "Card20250101000000.DAT").c_str());
-    ModalAnswers modals;
-    Open(0);
-    EXPECT_EQ(modals.seen, (std::vector<std::string> { "error 11" }));
-    ModalAnswers leave;
-    Press(kMainMenu);
-    EXPECT_TRUE(leave.seen.empty());
-    EXPECT_EQ(frame.log.size(), 1u);
+    struct Case {
+        const char* name;
+        bool written;  // false: no file at all
+        const char* error;
+    };
+    for (const Case& c : { Case { "Card20250101000000.DAT", false, "error 11" },
+                           Case { "Card20250101000001.DAT", true, "error 8" } }) {
+        SCOPED_TRACE(c.name);
+        frame.log.clear();
+        const std::string path = folder + c.name;
+        if (c.written)
+            std::ofstream(path) << std::string(400, 'x');  // no card's magic
+        World::Get().Settings().SetSavedCardPath(path.c_str());
+        ModalAnswers modals;
+        Open(0);
+        EXPECT_EQ(modals.seen, (std::vector<std::string> { c.error }));
+        ASSERT_EQ(frame.log.size(), 1u);
+        EXPECT_EQ(frame.log[0].message, static_cast<UINT>(WM_STAGE_SWITCH));
+        EXPECT_EQ(frame.log[0].wParam, static_cast<WPARAM>(STAGE_OPEN_SAVED));
+        EXPECT_EQ(editor->GetPage(0), nullptr);  // no empty card to work on
+    }
 }
 
 TEST_F(CardEditorTest, TheFramesCloseRequestAsksAndQuits)

@@ -23,12 +23,14 @@
 #include "platform/gdi/DC.h"
 #include "platform/system/Clock.h"
 #include "print/PrintLayoutDialog.h"
+#include "app/MessageDialogs.h"
+#include "app/layouts/NoticeArt.h"
+#include "platform/dialogs/Text.h"
 #include "screens/library/ImageSourceDialog.h"
 #include "screens/editor/Step1PhotoPage.h"
 #include "screens/editor/Step3FramePage.h"
 #include "screens/editor/Step4SavePrintPage.h"
 #include "screens/library/StoredImageLibrary.h"
-#include "tests/camera/JpegFixture.h"
 #include "tests/import/BmpFixtures.h"
 #include "tests/screens/ScreenTestSupport.h"
 #include "tools/datagen/pictures/SampleStoredImages.h"
@@ -566,6 +568,29 @@ TEST_F(StepPageTest, MemoIsStoredBackOnlyWhenChanged)
     again.GetMemo()->selectAll();
     again.GetMemo()->insertPlainText(QString(300, QLatin1Char('y')));
     EXPECT_LE(again.GetMemo()->toPlainText().size(), 255);
+}
+
+TEST_F(StepPageTest, TheMemoLeavesOutCharactersTheCodePageCannotHold)
+{
+    ResetRefusedCharacterNoticeForTesting();
+    Settings().SetCardTitle("");
+    int notices = 0;
+    framework_test::ModalScript script({ [&](CDialog* d) {
+        auto* box = dynamic_cast<CErrorDialog*>(d);
+        ASSERT_NE(box, nullptr);
+        notices += box->GetNotice() == notice_layout::RefusedCharacter;
+        screen_test::Acknowledge(d);
+    } });
+    {
+        CSavePrintPage& p = Make<CSavePrintPage>();
+        Type(p.GetMemo(), QString::fromUtf8("Año ñé 日本"));
+        p.GetMemo()->insertPlainText(QString::fromUtf8(" €✓"));
+        EXPECT_EQ(p.GetMemo()->toPlainText(), QString::fromUtf8("Ao  日本 "));
+        page.reset();
+    }
+    EXPECT_EQ(notices, 1);  // said once, then silent
+    EXPECT_EQ(script.extra, 0);
+    EXPECT_EQ(std::string(Settings().GetCardTitle()), EncodeAnsiText(QString::fromUtf8("Ao  日本 ")));
 }
 
 TEST_F(StepPageTest, SaveButtonStoresTheMemoAndAsksTheEditor)

@@ -10,11 +10,14 @@
 #include "platform/dialogs/Text.h"
 #include "platform/system/Paths.h"
 #include "screens/step2/ClipPicker.h"
+#include "screens/library/ImageSourceDialog.h"
+#include "screens/library/ImageSourcePictures.h"
 #include "screens/materials/PhraseDialog.h"
 #include "screens/step2/Step2ClipPage.h"
 #include "screens/materials/UserClipEditor.h"
 #include "screens/materials/UserMaterialsManager.h"
 #include "screens/materials/ClipListLayout.h"
+#include "screens/library/ImageSourceLayout.h"
 #include "screens/step2/Step2ClipLayout.h"
 #include "screens/materials/UserClipEditorLayout.h"
 #include "tests/screens/Step2PagesTestSupport.h"
@@ -548,6 +551,38 @@ TEST_F(Materials, WithoutClipsEditAndDeleteDoNothing)
     manager.DoModal();
     EXPECT_EQ(script.StepsRun(), 1u);
     EXPECT_EQ(script.extra, 0);
+}
+
+TEST_F(Materials, TheFirstClipOfANewInstallationMakesItsFolder)
+{
+    // A new installation has no user-clip folder; the first clip from a picture
+    // file, through the real image-source dialog, makes it.
+    fs::remove_all(clipFolder);
+    const std::string photo = DataSetFolder() + "first-clip.bmp";
+    CGvDib24 picture;
+    ASSERT_TRUE(picture.Create(96, 64, 0x3366CC));
+    ASSERT_TRUE(picture.Save(photo.c_str(), GV_FILE_BMP));
+    SetPictureFileHookForTesting([&] { return photo; });
+    CClipManagerDialog manager(container.get());
+    ModalScript script({
+        [&](CDialog*) {
+            LetThumbnailsLoad();
+            Press(manager.FindButton(list::kNewClipId));
+            Press(manager.FindButton(clip_manager_layout::kCloseId));
+        },
+        [&](CDialog* d) {
+            auto* source = dynamic_cast<CImageSourceDialog*>(d);
+            ASSERT_NE(source, nullptr);
+            Click(*source->GetButton(image_source_layout::kFileId));
+        },
+    });
+    manager.DoModal();
+    SetPictureFileHookForTesting({});
+    EXPECT_EQ(script.StepsRun(), 2u);  // no error box
+    EXPECT_TRUE(fs::is_directory(clipFolder));
+    ASSERT_EQ(Settings().GetUserClipCount(), 1);
+    EXPECT_TRUE(fs::exists(ClipPath(Settings().GetUserClipName(0))));
+    EXPECT_TRUE(manager.GetCells().Cell(0).HasThumbnail());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in and out as code-page bytes, and characters the code page cannot hold
 // refused however they arrive.
 #include <QClipboard>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
+        ResetRefusedCharacterNoticeForTesting();
         while (Settings().GetPhraseCount() > 0)
             Settings().DeletePhrase(0);
     }
@@ -35,17 +37,23 @@ protected:
         SetMessageBoxHookForTesting({});
         PageFixture::TearDown();
     }
-    // Runs the dialog on `given`; `act` works on it while it is open.
-    int Run(const std::string& given, const std::function<void(CTextInputDialog&)>& act, std::string* result = nullptr)
+    // Runs the dialog on `given`; `act` works on it while it is open, and
+    // `boxes` answer the boxes it opens meanwhile, in order.
+    int Run(const std::string& given, const std::function<void(CTextInputDialog&)>& act, std::string* result = nullptr,
+            std::vector<ModalScript::Step> boxes = {})
     {
         CTextInputDialog dialog(container.get());
         dialog.SetText(given.c_str());
-        ModalScript script({ [&](CDialog* d) {
+        std::vector<ModalScript::Step> steps { [&](CDialog* d) {
             auto* open = dynamic_cast<CTextInputDialog*>(d);
             ASSERT_EQ(open, &dialog);
             act(*open);
-        } });
+        } };
+        steps.insert(steps.end(), boxes.begin(), boxes.end());
+        ModalScript script(std::move(steps));
         const int answer = dialog.DoModal();
+        stepsRun = script.StepsRun();
+        extraBoxes = script.extra;
         if (result)
             *result = dialog.GetText();
         return answer;
@@ -55,6 +63,9 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key ? key : Qt::Key_A, Qt::NoModifier, text);
         QCoreApplication::sendEvent(w, &press);
     }
+
+    size_t stepsRun { 0 };
+    int extraBoxes { 0 };
 };
 
 TEST_F(TextInput, PhrasesGoInWithinTheLimit)
@@ -165,13 +176,13 @@ TEST_F(TextInput, CodePageTextsRoundTripWithLineBreaksAsLineFeeds)
     EXPECT_EQ(text, given + "\n!\n" + EncodeAnsiText(QString::fromUtf8("日")));
 }
 
-TEST_F(TextInput, CharactersTheCodePageCannotHoldAreRefused)
+TEST_F(TextInput, CharactersTheCodePageCannotHoldAreRefusedWithANoticeTheFirstTime)
 {
     std::string text;
     Run("", [&](CTextInputDialog& d) {
         CAnsiTextEdit* edit = d.GetEdit();
-        Key(edit, QString::fromUtf8("é"));   // not in code page 932
-        Key(edit, QString::fromUtf8("😀"));
+        Key(edit, QString::fromUtf8("é"));   // not in code page 932: the notice
+        Key(edit, QString::fromUtf8("😀"));  // later refusals are silent
         Key(edit, QString::fromUtf8("中"));
         QInputMethodEvent composed;
         composed.setCommitString(QString::fromUtf8("文€字"));  // the euro sign is not in 932 either
@@ -179,8 +190,31 @@ TEST_F(TextInput, CharactersTheCodePageCannotHoldAreRefused)
         QGuiApplication::clipboard()->setText(QString::fromUtf8("a\tñb\r\nc"));
         edit->paste();
         Press(d.FindButton(kOkId));
-    }, &text);
+    }, &text, { ExpectNotice(notice_layout::RefusedCharacter) });
     EXPECT_EQ(text, EncodeAnsiText(QString::fromUtf8("中文字ab\nc")));
+    EXPECT_EQ(stepsRun, 2u);
+    EXPECT_EQ(extraBoxes, 0);
+    // Once said, the notice does not come again.
+    Run("", [&](CTextInputDialog& d) {
+        Key(d.GetEdit(), QString::fromUtf8("✓"));
+        Press(d.FindButton(kOkId));
+    }, &text);
+    EXPECT_EQ(stepsRun, 1u);
+    EXPECT_EQ(extraBoxes, 0);
+}
+
+TEST_F(TextInput, TheFieldHasTheKeyboardFocusWhenTheDialogOpens)
+{
+    std::string text;
+    Run("", [&](CTextInputDialog& d) {
+        // Keys typed now go to the field: its window is the active one and the field has the focus.
+        ProcessPending();
+        EXPECT_EQ(QApplication::activeWindow(), d.GetEdit()->window());
+        EXPECT_TRUE(d.GetEdit()->hasFocus());
+        Key(QApplication::focusWidget(), QStringLiteral("k"));
+        Press(d.FindButton(kOkId));
+    }, &text);
+    EXPECT_EQ(text, "k");
 }
 
 TEST_F(TextInput, TypingAndPastingStopAtTwoHundredCharacters)
@@ -210,25 +244,29 @@ TEST_F(TextInput, TypingAndPastingStopAtTwoHundredCharacters)
 
 class PhraseInput : public TextInput {
 protected:
-    int RunPhrase(const std::string& given, const QString& typed, std::string* result)
+    int RunPhrase(const std::string& given, const QString& typed, std::string* result,
+                  std::vector<ModalScript::Step> boxes = {})
     {
         CPhraseDialog dialog(container.get());
         dialog.SetText(given.c_str());
-        ModalScript script({ [&](CDialog* d) {
+        std::vector<ModalScript::Step> steps { [&](CDialog* d) {
             auto* open = dynamic_cast<CPhraseDialog*>(d);
             ASSERT_EQ(open, &dialog);
             EXPECT_EQ(open->GetEdit()->selectedText(), DecodeAnsiText(given));
             open->GetEdit()->setText(typed);
             screen_test::SaveShot(*open, "phrase_dialog");
             Press(open->FindButton(phrase_dialog_layout::kOkId));
-        } });
+        } };
+        steps.insert(steps.end(), boxes.begin(), boxes.end());
+        ModalScript script(std::move(steps));
         const int answer = dialog.DoModal();
+        stepsRun = script.StepsRun();
         *result = dialog.GetText();
         return answer;
     }
 };
 
-TEST_F(PhraseInput, TextsAPhraseEntryCannotHoldAreRefusedWithAMessage)
+TEST_F(PhraseInput, TextsAPhraseEntryCannotHoldAreRefusedWithTheProgramsNotice)
 {
     std::vector<MessageBoxCall> boxes;
     SetMessageBoxHookForTesting([&](const MessageBoxCall& call) {
@@ -238,33 +276,44 @@ TEST_F(PhraseInput, TextsAPhraseEntryCannotHoldAreRefusedWithAMessage)
     std::string result;
     EXPECT_EQ(RunPhrase("", QString(255, 'p'), &result), IDOK);
     EXPECT_EQ(result, std::string(255, 'p'));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(stepsRun, 1u);
 
     // 256 single-byte characters, 128 double-byte ones, and more than 1023 characters.
     for (const QString& tooLong : { QString(256, 'p'), QString(128, QChar(0x5B57)), QString(1100, 'p') }) {
-        EXPECT_EQ(RunPhrase("old", tooLong, &result), IDOK);
+        EXPECT_EQ(RunPhrase("old", tooLong, &result, { ExpectNotice(notice_layout::PhraseTooLong) }), IDOK);
         EXPECT_EQ(result, "old");
+        EXPECT_EQ(stepsRun, 2u);
     }
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(DecodeAnsiText(boxes[0].text), QString::fromUtf8("文字数が多すぎます"));
-    EXPECT_EQ(boxes[0].type & 0xF0, MB_ICONHAND);
+    EXPECT_TRUE(boxes.empty());  // the program's own picture, no message box of the toolkit
 
     EXPECT_EQ(RunPhrase("", QString(127, QChar(0x5B57)), &result), IDOK);
     EXPECT_EQ(result.size(), 254u);
 }
 
-TEST_F(PhraseInput, TheFieldRefusesCharactersOutsideTheCodePage)
+TEST_F(PhraseInput, TheFieldRefusesCharactersOutsideTheCodePageAndBytesBeyondAnEntry)
 {
     CPhraseDialog dialog(container.get());
     ModalScript script({ [&](CDialog* d) {
-        QLineEdit* edit = static_cast<CPhraseDialog*>(d)->GetEdit();
-        edit->clear();
-        for (const char* typed : { "A", "é", "😀", "字" })
-            Key(edit, QString::fromUtf8(typed));
-        EXPECT_EQ(edit->text(), QString::fromUtf8("A字"));
-        Press(static_cast<CPhraseDialog*>(d)->FindButton(phrase_dialog_layout::kCancelId));
-    } });
+                            QLineEdit* edit = static_cast<CPhraseDialog*>(d)->GetEdit();
+                            ProcessPending();
+                            EXPECT_TRUE(edit->hasFocus());
+                            edit->clear();
+                            for (const char* typed : { "A", "é", "😀", "字" })
+                                Key(edit, QString::fromUtf8(typed));
+                            EXPECT_EQ(edit->text(), QString::fromUtf8("A字"));
+                            // 254 bytes so far: one more byte fits, then nothing.
+                            edit->setText(QString::fromUtf8("A字") + QString(251, 'p'));
+                            Key(edit, QStringLiteral("q"));
+                            Key(edit, QStringLiteral("r"));
+                            Key(edit, QString::fromUtf8("字"));
+                            EXPECT_EQ(EncodeAnsiText(edit->text()).size(), 255u);
+                            EXPECT_TRUE(edit->text().endsWith(QStringLiteral("pq")));
+                            Press(static_cast<CPhraseDialog*>(d)->FindButton(phrase_dialog_layout::kCancelId));
+                        },
+                         ExpectNotice(notice_layout::RefusedCharacter) });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.StepsRun(), 2u);
+    EXPECT_EQ(script.extra, 0);
     EXPECT_EQ(dialog.GetText(), "");
 }
 

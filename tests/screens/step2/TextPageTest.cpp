@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "platform/dialogs/Text.h"
+#include "platform/font/FontTypes.h"
 #include "screens/step2/Step2TextPage.h"
 #include "screens/step2/TextInputDialog.h"
 #include "screens/step2/Step2TextLayout.h"
@@ -171,7 +172,8 @@ TEST_F(TextPage, ChoicesForAnEmptyRowStyleTheTextEnteredThen)
     char face[CARD_FACE_BYTES];
     doc->GetEffectTextFont(12, &charset, face);
     ASSERT_FALSE(page->GetFaces().empty());
-    const int entry = page->FindFace(page->GetFontBox()->itemData(0).toByteArray().toStdString());
+    const int entry = page->PreferredFace();  // the face a new text starts in
+    ASSERT_GE(entry, 0);
     EXPECT_STREQ(face, page->GetFaces()[static_cast<size_t>(entry)].name.c_str());
     EXPECT_EQ(charset, page->GetFaces()[static_cast<size_t>(entry)].charset);
     EXPECT_EQ(page->GetSlot(0).present, 1);
@@ -334,6 +336,44 @@ TEST_F(TextPage, TheFaceChosenInTheListGoesToTheText)
     EXPECT_EQ(page->GetFaces()[static_cast<size_t>(page->FindFace(chosen))].name, chosen);
     EXPECT_EQ(page->FindFace("no such face"), 0);
     screen_test::SaveShot(*page, "step2_text_page");
+}
+
+TEST_F(TextPage, ANewTextStartsInTheFirstInstalledFaceOfTheSettingsList)
+{
+    // The data set lists the Japanese gothic face by its Windows name first.
+    Open();
+    CFontComboBox* box = page->GetFontBox();
+    const int preferred = page->PreferredFace();
+    ASSERT_GE(preferred, 0);
+    const FaceEntry& face = page->GetFaces()[static_cast<size_t>(preferred)];
+    EXPECT_EQ(face.family, "IPAPGothic");
+    EXPECT_EQ(face.charset, SHIFTJIS_CHARSET);
+    EXPECT_EQ(box->currentData().toByteArray().toStdString(), face.name);
+    {
+        ModalScript script({ Type(QString::fromUtf8("日本")) });
+        PressId(kEnterTextId);
+        EXPECT_EQ(script.StepsRun(), 1u);
+    }
+    int charset = -1;
+    char name[CARD_FACE_BYTES];
+    doc->GetEffectTextFont(12, &charset, name);
+    EXPECT_EQ(std::string(name), face.name);
+    EXPECT_EQ(charset, SHIFTJIS_CHARSET);
+}
+
+TEST_F(TextPage, TheFaceBoxShowsTheFaceAWindowsFaceNameDrawsWith)
+{
+    ASSERT_TRUE(doc->SetPlainText(14, "Alias", 0, "Times New Roman"));
+    ASSERT_TRUE(doc->SetPlainText(15, "Unknown", 0, "no such face"));
+    Open();
+    CFontComboBox* box = page->GetFontBox();
+    EXPECT_EQ(box->currentText(), QStringLiteral("Liberation Serif"));
+    int charset = -1;
+    char name[CARD_FACE_BYTES];
+    doc->GetPlainTextFont(14, &charset, name);
+    EXPECT_STREQ(name, "Times New Roman");  // the card keeps the name it was given
+    PressId(kFirstSlotId + 3);
+    EXPECT_EQ(box->currentIndex(), -1);  // drawn by a stand-in: nothing to show
 }
 
 }  // namespace
