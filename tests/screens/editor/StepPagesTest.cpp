@@ -31,6 +31,7 @@
 #include "screens/editor/Step3FramePage.h"
 #include "screens/editor/Step4SavePrintPage.h"
 #include "screens/library/StoredImageLibrary.h"
+#include "tests/camera/JpegFixture.h"
 #include "tests/import/BmpFixtures.h"
 #include "tests/screens/ScreenTestSupport.h"
 #include "tools/datagen/pictures/SampleStoredImages.h"
