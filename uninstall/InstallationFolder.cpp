@@ -69,9 +69,10 @@ InstallationFolder::InstallationFolder(const std::string& folder)
     std::free(real);
     if (m_real.empty())
         return;  // the whole file system is nobody's installation folder
-    Fd current(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The folders above need only be searchable, not readable.
+    Fd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (size_t i = 0; i + 1 < m_real.size() && current; ++i)
-        current = Fd(OpenFolderNoFollow(current.get(), m_real[i].c_str()));
+        current = Fd(openat(current.get(), m_real[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!current)
         return;
     Fd opened(OpenFolderNoFollow(current.get(), m_real.back().c_str()));
