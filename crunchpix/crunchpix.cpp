@@ -96,7 +96,10 @@ bool SaveFile(const char* path, bool (*write)(std::FILE*, const Picture&), const
             break;
     }
     if (fd < 0) {
-        if (exists && access(path, W_OK) == 0)
+        // Only a folder that refuses new files: a full disk would refuse the
+        // rewritten target too, after its old contents were gone.
+        const bool refused = errno == EACCES || errno == EPERM;
+        if (refused && exists && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0)
             return SaveInPlace(path, write, picture, true);
         return false;
     }
