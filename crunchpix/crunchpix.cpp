@@ -57,20 +57,35 @@ bool SourcePicture(const BITMAPINFO* bitmap, Picture& picture)
     return true;
 }
 
+// Writes the picture into `path` itself, as a plain save does; a failed write
+// leaves no file behind.
+bool SaveInPlace(const char* path, bool (*write)(std::FILE*, const Picture&), const Picture& picture,
+                 bool removeOnFailure)
+{
+    std::FILE* stream = std::fopen(path, "wb");
+    if (!stream)
+        return false;
+    File file(stream);
+    const bool written = write(file.get(), picture);
+    if (file.Close() && written)
+        return true;
+    if (removeOnFailure)
+        unlink(path);
+    return false;
+}
+
 // Writes next to the target and renames over it at the end, so a failed save
-// leaves an existing file as it was. A target that is not a plain file (a link,
-// a device) is written in place: renaming would replace it instead.
+// leaves an existing file as it was; the new file takes the old one's mode and,
+// where the process may give it, its owner. A target that is not a plain file
+// (a link, a device) is written in place: renaming would replace it instead. So
+// is a target in a folder where no new file can be made but the target itself
+// can be written.
 bool SaveFile(const char* path, bool (*write)(std::FILE*, const Picture&), const Picture& picture)
 {
     struct stat existing {};
-    if (lstat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        std::FILE* stream = std::fopen(path, "wb");
-        if (!stream)
-            return false;
-        File file(stream);
-        const bool written = write(file.get(), picture);
-        return file.Close() && written;
-    }
+    const bool exists = lstat(path, &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return SaveInPlace(path, write, picture, false);
     static std::atomic<unsigned> serial{0};
     std::string temporary;
     int fd = -1;
@@ -78,10 +93,25 @@ bool SaveFile(const char* path, bool (*write)(std::FILE*, const Picture&), const
         temporary = std::string(path) + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        // Only a folder that refuses new files: a full disk would refuse the
+        // rewritten target too, after its old contents were gone.
+        const bool refused = errno == EACCES || errno == EPERM;
+        if (refused && exists && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0)
+            return SaveInPlace(path, write, picture, true);
         return false;
+    }
+    if (exists) {
+        // The owner first: changing it may clear the set-id bits of the mode.
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Only a privileged process may give a file away; the group alone
+            // may still be ours to keep.
+            (void)!fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        }
+        fchmod(fd, existing.st_mode & 07777);
+    }
     std::FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);

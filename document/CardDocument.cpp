@@ -275,8 +275,10 @@ void CCardDocument::ApplySavedPhotoState(int row, const RECT& crop, const Effect
     const int index = PhotoIndex(row);
     if (index < 0 || m_fullPhoto[index] == nullptr)
         return;
+    // The file is outside input: its settings are brought into what the
+    // program itself can set before anything draws with them.
     for (int i = 0; i < kEffectCount; ++i)
-        m_effects[index][i] = effects[i];
+        m_effects[index][i] = CheckedEffectSetting(i, effects[i]);
     CGvDib24* photo = m_fullPhoto[index];
     CGvDib24* screen = GetScreenCopy(row);
     if (screen != nullptr)

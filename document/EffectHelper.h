@@ -18,6 +18,15 @@ struct EffectSetting {
 };
 static_assert(sizeof(EffectSetting) == 12, "EffectSetting is stored as three 32-bit fields");
 
+// A setting read from a file, brought into what the program itself can set:
+// on is 1, each value inside the range its effect takes (brightness -255..255,
+// levels bounds -255..510, posterise levels 2..64, hue angles 0..360 by turning
+// whole circles, mosaic blocks 1..64, strengths 0..255, unused values 0; an
+// entry that is off may keep the reset value 0), and levels whose upper bound
+// is not above the lower one switched off. Settings the program wrote come
+// back unchanged.
+EffectSetting CheckedEffectSetting(int index, EffectSetting setting);
+
 // All thirteen back to {0, 0, 255}.
 void ResetEffectSettings(EffectSetting effects[kEffectCount]);
 bool AnyEffectEnabled(const EffectSetting effects[kEffectCount]);

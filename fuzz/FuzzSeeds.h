@@ -11,7 +11,8 @@
 
 using FuzzSeeds = std::vector<std::vector<std::uint8_t>>;
 
-#define TESSERA_FUZZ_SEEDS(make)                                                              \
+// `start` (a function taking argc and argv) then prepares a normal run.
+#define TESSERA_FUZZ_SEEDS_THEN(make, start)                                                  \
     extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)                              \
     {                                                                                         \
         for (int i = 1; i + 1 < *argc; ++i) {                                                 \
@@ -27,5 +28,8 @@ using FuzzSeeds = std::vector<std::vector<std::uint8_t>>;
                 std::exit(0);                                                                 \
             }                                                                                 \
         }                                                                                     \
+        start(argc, argv);                                                                    \
         return 0;                                                                             \
     }
+
+#define TESSERA_FUZZ_SEEDS(make) TESSERA_FUZZ_SEEDS_THEN(make, [](int*, char***) {})

@@ -22,6 +22,7 @@ for f in $fuzzers; do
   # Seeds come from the target itself (run with --write-seeds) so no binaries are committed.
   "$f" --write-seeds "$corpus" >/dev/null 2>&1 || true
   echo "== fuzz $name for ${seconds}s"
-  ASAN_OPTIONS="detect_leaks=1" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
+    QT_QPA_PLATFORM=offscreen "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$crashes/" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
 done

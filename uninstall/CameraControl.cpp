@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Registry.h"
+#include "uninstall/InstallationFolder.h"
 
 namespace {
 
@@ -26,6 +29,22 @@ std::string RegisteredControlFile()
     return result;
 }
 
+// Deletes the registered control module: only a plain file inside the
+// installation folder, reached without passing through a link.
+void DeleteControlModule(const InstallationFolder& installation, const std::string& path)
+{
+    bool refused = false;
+    auto place = installation.Locate(path, false, refused);
+    struct stat st {};
+    if (!place || fstatat(place->parent.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "camera control not deleted, not a file inside the installation folder: %s\n",
+                     path.c_str());
+        return;
+    }
+    DeleteFileAt(place->parent.get(), place->name.c_str());
+}
+
 }  // namespace
 
 int UninstallCameraControl(CWnd* owner, const std::string& controlFolder)
@@ -33,6 +52,8 @@ int UninstallCameraControl(CWnd* owner, const std::string& controlFolder)
     std::string folder = controlFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
+    // Opened first: every deletion below goes through it.
+    const InstallationFolder installation(folder);
 
     const std::string registered = RegisteredControlFile();
     // A relative file name would be found wherever the loader looks: not loaded.
@@ -46,6 +67,7 @@ int UninstallCameraControl(CWnd* owner, const std::string& controlFolder)
     void* handle = library.empty() ? nullptr : dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Unregister = long (*)();
     auto unregister = handle ? reinterpret_cast<Unregister>(dlsym(handle, "DllUnregisterServer")) : nullptr;
+    const bool unregistered = unregister != nullptr;
     if (!unregister) {
         if (!QCoreApplication::instance())
             std::fprintf(stderr, "%s\n", kCameraControlWarning);
@@ -56,11 +78,13 @@ int UninstallCameraControl(CWnd* owner, const std::string& controlFolder)
     if (handle)
         dlclose(handle);
 
-    if (usable)
-        DeleteFileA(registered.c_str());
-    if (!folder.empty()) {
-        DeleteFileA((folder + kCameraControlFile).c_str());
-        DeleteFileA((folder + kCameraPictureControlFile).c_str());
+    // The registry names any path; a module still registered, or one outside
+    // the installation folder, is not ours to delete.
+    if (usable && unregistered)
+        DeleteControlModule(installation, registered);
+    if (installation.IsOpen()) {
+        DeleteFileAt(installation.Handle(), kCameraControlFile);
+        DeleteFileAt(installation.Handle(), kCameraPictureControlFile);
     }
     return 0;
 }

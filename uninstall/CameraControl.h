@@ -20,5 +20,7 @@ constexpr const char* kCameraControlWarning = "Could not unregister VELIN's came
 // folder where the control's files lie (the installation folder). Only a full
 // path is ever loaded: the registered file when its path is absolute, else the
 // control's file in `controlFolder`, never a name looked up through the library
-// search path. Always 0.
+// search path. The registered file is deleted only after it was unregistered,
+// only when it is a plain file inside `controlFolder` reached without passing a
+// link; the two fixed files are deleted in `controlFolder` in any case. Always 0.
 int UninstallCameraControl(CWnd* owner, const std::string& controlFolder);

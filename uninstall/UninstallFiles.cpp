@@ -1,7 +1,9 @@
-// Every removal walks from an open descriptor of the installation folder, one
-// component at a time with O_NOFOLLOW, and deletes relative to the descriptor of
-// the folder that holds the entry: a link placed anywhere on the way, or swapped
-// in while the uninstall runs, cannot lead the removal out of the installation.
+// The installation folder is opened first, without following a link; the
+// list is read through it and every removal walks from it, one component at a
+// time with O_NOFOLLOW, deleting relative to the descriptor of the folder that
+// holds the entry: a link placed anywhere on the way, or the folder itself
+// renamed and replaced by a link while the uninstall runs, cannot lead the
+// removal out of the installation.
 #include "uninstall/UninstallFiles.h"
 
 #include <algorithm>
@@ -12,8 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <optional>
+#include <functional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Paths.h"
+#include "uninstall/InstallationFolder.h"
 
 namespace {
 
@@ -29,36 +31,6 @@ namespace {
 constexpr long kMaxEntries = 100000;
 
 constexpr const char* kNothing = "Non";
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept
-        : m_fd(other.m_fd)
-    {
-        other.m_fd = -1;
-    }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 int OpenFolderAt(int dirFd, const char* name)
 {
@@ -68,28 +40,6 @@ int OpenFolderAt(int dirFd, const char* name)
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
-}
-
-// The components of a path, or nothing when it is not absolute or holds "..".
-std::optional<std::vector<std::string>> SplitAbsolute(const std::string& path)
-{
-    if (path.empty() || path.front() != '/')
-        return std::nullopt;
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos < path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos)
-            next = path.size();
-        std::string part = path.substr(pos, next - pos);
-        pos = next + 1;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..")
-            return std::nullopt;
-        parts.push_back(std::move(part));
-    }
-    return parts;
 }
 
 // Removes the empty folders below `name` (a folder in `parentFd`), then `name`
@@ -127,103 +77,45 @@ bool RemoveTreeAt(int parentFd, const std::string& name, const std::string& path
     return unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-// The installation folder the list lies in, and the way into it.
-class InstallationFolder {
-public:
-    explicit InstallationFolder(const std::string& folder)
-    {
-        std::error_code ec;
-        const std::string lexical =
-            std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
-        if (ec)
-            return;
-        m_named = SplitAbsolute(lexical).value_or(std::vector<std::string> {});
-        char* real = realpath(lexical.c_str(), nullptr);
-        if (!real)
-            return;
-        m_realPath = real;
-        std::free(real);
-        m_real = SplitAbsolute(m_realPath).value_or(std::vector<std::string> {});
-        if (m_real.empty())
-            return;  // the whole file system is nobody's installation folder
-        m_fd = Fd(open(m_realPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat st {};
-        if (m_fd && fstat(m_fd.get(), &st) == 0)
-            m_device = st.st_dev;
-        else
-            m_fd = Fd();
-    }
-
-    bool IsOpen() const { return static_cast<bool>(m_fd); }
-    dev_t Device() const { return m_device; }
-
-    // Where an entry lies: the folder that holds it, opened without following a
-    // link, and its last component. Refused (nothing, `refused` set) when the
-    // entry is not an absolute path inside the installation folder; nothing with
-    // `refused` clear when a folder on the way is missing.
-    struct Place {
-        Fd parent;
-        std::string name;
-    };
-    std::optional<Place> Locate(const std::string& entry, bool folderMayBeRoot, bool& refused) const
-    {
-        refused = true;
-        if (!IsOpen() || entry.size() > CUninstallFiles::kMaxPathChars)
-            return std::nullopt;
-        auto parts = SplitAbsolute(ToNativeSeparators(entry));
-        if (!parts)
-            return std::nullopt;
-        std::vector<std::string> below;
-        if (!Below(*parts, m_real, below) && !Below(*parts, m_named, below))
-            return std::nullopt;
-        if (below.empty()) {
-            if (!folderMayBeRoot)
-                return std::nullopt;
-            refused = false;
-            std::string parentPath = m_realPath.substr(0, m_realPath.rfind('/'));
-            Fd parent(open(parentPath.empty() ? "/" : parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!parent)
-                return std::nullopt;
-            return Place { std::move(parent), m_real.back() };
-        }
-        refused = false;
-        Fd current(dup(m_fd.get()));
-        for (size_t i = 0; i + 1 < below.size() && current; ++i) {
-            Fd next(OpenFolderAt(current.get(), below[i].c_str()));
-            if (!next) {
-                // A link on the way could lead out: refused. Anything else
-                // (missing, a file) means the entry is not there.
-                struct stat st {};
-                refused = fstatat(current.get(), below[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISLNK(st.st_mode);
-                return std::nullopt;
-            }
-            current = std::move(next);
-        }
-        if (!current)
-            return std::nullopt;
-        return Place { std::move(current), below.back() };
-    }
-
-private:
-    static bool Below(const std::vector<std::string>& parts, const std::vector<std::string>& root,
-                      std::vector<std::string>& below)
-    {
-        if (root.empty() || parts.size() < root.size())
+// Copies the list, a plain file named `name` in the installation folder,
+// into the file `copy`. False when it is not there, not a plain file (a link
+// is not followed) or cannot be read or written.
+bool CopyListThroughFolder(const InstallationFolder& installation, const std::string& name, const char* copy)
+{
+    if (!installation.IsOpen() || name.empty())
+        return false;
+    Fd list(openat(installation.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!list || fstat(list.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    Fd out(open(copy, O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!out)
+        return false;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(list.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
             return false;
-        for (size_t i = 0; i < root.size(); ++i)
-            if (parts[i] != root[i])
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out.get(), buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
                 return false;
-        below.assign(parts.begin() + static_cast<std::ptrdiff_t>(root.size()), parts.end());
-        return true;
+            done += put;
+        }
     }
+}
 
-    std::vector<std::string> m_named;  // the folder as the list's path names it
-    std::vector<std::string> m_real;   // the same with every link resolved
-    std::string m_realPath;
-    Fd m_fd;
-    dev_t m_device { 0 };
-};
+std::function<void()>& ListReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 void ReportRefused(const char* kind, const std::string& entry)
 {
@@ -258,22 +150,29 @@ bool CUninstallFiles::RunUninstall(const char* listPath)
         return false;
     bool allRemoved = true;
 
+    // The folder is opened before anything else; the list and every entry are
+    // reached through it from here on.
+    const std::string folder = FormatPathParts(listPath, "DP");
+    const InstallationFolder installation(folder.empty() ? "." : folder);
+    const std::string listName = FormatPathParts(listPath, "FE");
+
     char copy[260] = {};
     if (!GetTempFileNameA(GetTempFolder().c_str(), "~Un", 0, copy))
         return false;
-    if (CopyWithVersionCheck(copy, listPath, false) != UNINST_COPY_DONE) {
+    if (!CopyListThroughFolder(installation, listName, copy)) {
         // Without its copy the list must stay: deleting it would make the
         // installation impossible to remove later.
         DeleteFileA(copy);
         return false;
     }
-    if (!DeleteFileA(listPath))
+    if (!DeleteFileAt(installation.Handle(), listName.c_str()))
         allRemoved = false;
 
     CProfileDocument list;
     if (ReadProfileFile(copy, list) != ProfileReadResult::Read)
         allRemoved = false;
-    const InstallationFolder installation(FormatPathParts(listPath, "DP"));
+    if (ListReadHook())
+        ListReadHook()();
 
     ForEachEntry(list, "FileList", "File", [&](const std::string& entry) {
         bool refused = false;
@@ -303,6 +202,11 @@ bool CUninstallFiles::RunUninstall(const char* listPath)
     if (!DeleteFileA(copy))
         allRemoved = false;
     return allRemoved;
+}
+
+void SetUninstallListReadHookForTesting(std::function<void()> hook)
+{
+    ListReadHook() = std::move(hook);
 }
 
 int CUninstallFiles::CopyWithVersionCheck(const char* destination, const char* source, bool log)

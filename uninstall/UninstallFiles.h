@@ -6,10 +6,12 @@
 // folder trees are never left through a link or into another file system.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "imaging/GvLibBase.h"
 #include "platform/system/Registry.h"
+#include "uninstall/InstallationFolder.h"
 
 // Results of CUninstallFiles::CopyWithVersionCheck.
 constexpr int UNINST_COPY_DONE = 0;       // copied, or left because the destination is newer
@@ -26,15 +28,16 @@ class CUninstallFiles : public virtual CGvLibBase {
 public:
     // Paths built here hold at most this many characters; a longer list entry is
     // refused rather than cut (a cut path could name another folder).
-    static constexpr size_t kMaxPathChars = 259;
+    static constexpr size_t kMaxPathChars = InstallationFolder::kMaxPathChars;
 
     CUninstallFiles() = default;
     ~CUninstallFiles() override = default;
 
     // Works through the list: true when everything it names was removed. The
-    // list is copied to a "~Un" file in the temporary folder, deleted, and read
-    // from the copy; when it cannot be copied, nothing is touched (the list stays
-    // for another attempt) and the result is false.
+    // folder that holds the list is opened first and taken as the installation
+    // folder; the list is copied through it to a "~Un" file in the temporary
+    // folder, deleted, and read from the copy; when it cannot be copied, nothing
+    // is touched (the list stays for another attempt) and the result is false.
     bool RunUninstall(const char* listPath);
 
     // Copies `source` over `destination` unless the destination's version is
@@ -72,6 +75,9 @@ public:
     char m_logPath[260] {};
     int m_logCount { 0 };
 };
+
+// Tests: runs between reading the list and removing what it names.
+void SetUninstallListReadHookForTesting(std::function<void()> hook);
 
 class CRegistryKey : public virtual CGvLibBase {
 public:

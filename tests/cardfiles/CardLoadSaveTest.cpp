@@ -254,8 +254,9 @@ TEST_P(CardRoundTrip, SavedCardLoadsBackAsItWasSaved)
 
     // The user's changes: effects, a crop, the stacking order.
     EffectSetting* effects = doc.GetEffects(1);
-    effects[2] = EffectSetting { 1, 40, 200 };
-    effects[9] = EffectSetting { 1, -5, 7 };
+    // Values a card may hold; what lies outside them is checked on loading.
+    effects[2] = EffectSetting { 1, 0, 200 };
+    effects[9] = EffectSetting { 1, 355, 7 };
     doc.GetFullPhoto(1)->SetViewRect(10, 20, 300, 400);
     doc.GetEffects(4)[0] = EffectSetting { 1, 1, 2 };
     if (c.swap)

@@ -479,6 +479,57 @@ TEST_F(CrunchpixTest, ALinkIsWrittenThroughNotReplaced)
     EXPECT_EQ(Load(target).block, picture);
 }
 
+TEST_F(CrunchpixTest, AReplacedFileKeepsItsModeAndOwner)
+{
+    const std::string path = Path("card");
+    Write(path, Bytes(10, 1));
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);  // no umask gives this to a new file
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    Bytes picture = MakeBitmap(5, 4, Noise(3));
+    ASSERT_TRUE(SaveBmpWithComp(Info(picture), path.c_str(), 1));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(Load(path).block, picture);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(CrunchpixTest, AWritableFileInAFolderClosedToNewFilesIsWrittenInPlace)
+{
+    const std::string path = Path("card");
+    Write(path, Bytes(10, 1));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    // The folder refuses new files to anybody but its owner; the save runs as
+    // somebody else (as nobody when the tests run as root).
+    ASSERT_EQ(chmod(dir_.c_str(), geteuid() == 0 ? 0755 : 0555), 0);
+    Bytes picture = MakeBitmap(6, 5, Noise(4));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        for (int type : {1, 2}) {
+            if (!SaveBmpWithComp(Info(picture), path.c_str(), type))
+                _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(dir_.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed where a plain write works";
+    EXPECT_EQ(Load(path).block, picture);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
 TEST_F(CrunchpixTest, FailedWriteKeepsTheOldFile)
 {
     for (int type : {1, 2}) {

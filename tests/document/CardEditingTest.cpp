@@ -282,6 +282,52 @@ TEST_F(Editing, RestoreFromASavedCardFollowsTheSwapOfTheFile)
     EXPECT_EQ(doc.RestoreClip(8), -1);
 }
 
+TEST_F(Editing, ExtremeEffectSettingsOfASavedCardAreCheckedAndTheCardOpens)
+{
+    std::unique_ptr<CGvDib24> photo(Photo(40, 30, 31));
+    SavedCard card;
+    card.rows.resize(12);
+    card.rows[1] = Record(photo.get(), folder / "a.bmp", 10, 10, 40, 30);
+    card.rows[4] = Record(photo.get(), folder / "b.bmp", 200, 20, 40, 30);
+    for (int e = 0; e < kEffectCount; ++e) {
+        card.effects[0][e] = { 1, INT32_MIN, INT32_MAX };
+        card.effects[1][e] = { -1, INT32_MAX, INT32_MIN };
+    }
+    const fs::path path = folder / "Card20240101000000.DAT";
+    WriteSavedCard(path, card);
+
+    ASSERT_EQ(doc.LoadSavedCard(path.c_str(), nullptr), CARD_LOADED);
+    for (int row : { 1, 4 }) {
+        const EffectSetting* effects = doc.GetEffects(row);
+        for (int e = 0; e < kEffectCount; ++e) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " effect " << e);
+            const EffectSetting stored = row == 1 ? EffectSetting { 1, INT32_MIN, INT32_MAX }
+                                                  : EffectSetting { -1, INT32_MAX, INT32_MIN };
+            const EffectSetting checked = CheckedEffectSetting(e, stored);
+            EXPECT_EQ(effects[e].enabled, checked.enabled);
+            EXPECT_EQ(effects[e].p1, checked.p1);
+            EXPECT_EQ(effects[e].p2, checked.p2);
+        }
+        ASSERT_NE(Row(row).dib24, nullptr);
+        EXPECT_EQ(Row(row).dib24->GetWidth(), 40);
+        EXPECT_EQ(Row(row).dib24->GetHeight(), 30);
+    }
+    EXPECT_EQ(doc.GetEffects(1)[4].enabled, 1);  // levels over the widest range
+    EXPECT_EQ(doc.GetEffects(4)[4].enabled, 0);  // levels upside down: off
+
+    // The card saves again with the checked settings and reopens as it was.
+    const fs::path saves = folder / "saves";
+    fs::create_directories(saves);
+    ASSERT_EQ(doc.Save((saves.string() + "/").c_str(), "t", 1, 0, nullptr), 0);
+    TestDocument again;
+    again.SetHost(&host, "", 10, 20, 30, 40);
+    ASSERT_EQ(again.LoadSavedCard(doc.GetSavedCardFile().GetPath(), nullptr), CARD_LOADED);
+    for (int e = 0; e < kEffectCount; ++e) {
+        EXPECT_EQ(again.GetEffects(1)[e].p1, doc.GetEffects(1)[e].p1);
+        EXPECT_EQ(again.GetEffects(4)[e].p2, doc.GetEffects(4)[e].p2);
+    }
+}
+
 TEST_F(Editing, SavedCropsAreCheckedAgainstThePhoto)
 {
     doc.NewBlankCard();

@@ -52,20 +52,50 @@ protected:
     std::vector<MessageBoxCall> boxes;
 };
 
-TEST_F(CameraControlTest, RegisteredControlIsUnregisteredAndItsFilesDeleted)
+TEST_F(CameraControlTest, RegisteredControlInsideIsUnregisteredAndDeleted)
 {
-    box.MakeFolder("vendor");
-    std::filesystem::copy_file(CAMERA_CONTROL_MODULE, box.Path("vendor/ShutterkitCt.ocx"));
+    box.MakeFolder("system/drivers");
+    std::filesystem::copy_file(CAMERA_CONTROL_MODULE, box.Path("system/drivers/ShutterkitCt.ocx"));
     std::filesystem::copy_file(CAMERA_CONTROL_MODULE, box.Path("system/ShutterkitCt.ocx"));
-    Register(box.Path("vendor/ShutterkitCt.ocx"));
+    Register(box.Path("system/drivers/ShutterkitCt.ocx"));
 
     EXPECT_EQ(UninstallCameraControl(nullptr, box.Path("system")), 0);
     EXPECT_EQ(box.Read("marker"), "unregistered\n");
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(Registered());
-    EXPECT_FALSE(box.Exists("vendor/ShutterkitCt.ocx"));
+    EXPECT_FALSE(box.Exists("system/drivers/ShutterkitCt.ocx"));
     EXPECT_FALSE(box.Exists("system/ShutterkitCt.ocx"));
     EXPECT_FALSE(box.Exists("system/ShutterkitCtrl.ocx"));
+}
+
+TEST_F(CameraControlTest, RegisteredFileOutsideOrThroughALinkIsNeverDeleted)
+{
+    box.MakeFolder("vendor");
+    std::filesystem::copy_file(CAMERA_CONTROL_MODULE, box.Path("vendor/ShutterkitCt.ocx"));
+    box.WriteFile("vendor/keep.txt", "precious");
+    box.Link("system/linked.ocx", box.Path("vendor/ShutterkitCt.ocx"));
+    box.Link("system/via", box.Path("vendor"));
+    struct Case {
+        const char* what;
+        std::string registered;
+    };
+    const std::vector<Case> cases = {
+        { "a path outside", box.Path("vendor/ShutterkitCt.ocx") },
+        { "a link inside", box.Path("system/linked.ocx") },
+        { "a link on the way", box.Path("system/via/ShutterkitCt.ocx") },
+        { "dot-dot out of the folder", box.Path("system/../vendor/ShutterkitCt.ocx") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Register(c.registered);
+        std::filesystem::remove(box.Path("marker"));
+        EXPECT_EQ(UninstallCameraControl(nullptr, box.Path("system")), 0);
+        EXPECT_EQ(box.Read("marker"), "unregistered\n");  // unregistered all the same
+        EXPECT_TRUE(box.Exists("vendor/ShutterkitCt.ocx"));
+        EXPECT_TRUE(box.Exists("system/linked.ocx"));
+        EXPECT_TRUE(box.Exists("system/via"));
+        EXPECT_EQ(box.Read("vendor/keep.txt"), "precious");
+    }
 }
 
 TEST_F(CameraControlTest, WithoutRegistrationTheFileBesideUsIsUsed)
@@ -88,13 +118,13 @@ TEST_F(CameraControlTest, NoControlWarnsAndStillDeletesTheFiles)
     EXPECT_FALSE(box.Exists("system/ShutterkitCtrl.ocx"));
 }
 
-TEST_F(CameraControlTest, RegisteredFileWithoutUnregistrationIsWarnedAboutAndDeleted)
+TEST_F(CameraControlTest, RegisteredFileThatWasNotUnregisteredIsKept)
 {
-    box.WriteFile("vendor/ShutterkitCt.ocx", "not a library");
-    Register(box.Path("vendor/ShutterkitCt.ocx"));
+    box.WriteFile("system/other.ocx", "not a library");
+    Register(box.Path("system/other.ocx"));
     EXPECT_EQ(UninstallCameraControl(nullptr, box.Path("system")), 0);
     ExpectWarning();
-    EXPECT_FALSE(box.Exists("vendor/ShutterkitCt.ocx"));
+    EXPECT_TRUE(box.Exists("system/other.ocx"));
     EXPECT_FALSE(box.Exists("system/ShutterkitCtrl.ocx"));
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -161,6 +162,44 @@ TEST_F(UninstallList, InstallationNamedThroughALinkIsFoundBothWays)
     EXPECT_TRUE(files.RunUninstall(box.Path("alias/Uninstall.ini").c_str()));
     EXPECT_FALSE(box.Exists("inst/a.dat"));
     EXPECT_FALSE(box.Exists("inst/b.dat"));
+}
+
+TEST_F(UninstallList, FolderSwappedForALinkAfterTheListIsReadLeadsNowhereOutside)
+{
+    // Between reading the list and removing what it names, the installation
+    // folder is renamed away and a link to another folder planted in its place.
+    for (const char* name : { "a.dat", "sub/b.dat" }) {
+        box.WriteFile(std::string("inst/") + name);
+        box.WriteFile(std::string("outside/") + name);
+    }
+    box.MakeFolder("inst/empty");
+    box.MakeFolder("outside/empty");
+    box.WriteList("inst/Uninstall.ini", { In("a.dat"), In("sub/b.dat") }, { In("empty"), box.Path("inst") });
+    SetUninstallListReadHookForTesting([this] {
+        ASSERT_EQ(std::rename(box.Path("inst").c_str(), box.Path("moved").c_str()), 0);
+        box.Link("inst", box.Path("outside"));
+    });
+    const bool removed = Run();
+    SetUninstallListReadHookForTesting({});
+
+    EXPECT_FALSE(removed);  // the folder itself is not where the list said
+    for (const char* name : { "outside/a.dat", "outside/sub/b.dat", "outside/empty", "inst" })
+        EXPECT_TRUE(box.Exists(name)) << name;
+    // What was removed is the installation the list was read from.
+    EXPECT_FALSE(box.Exists("moved/a.dat"));
+    EXPECT_FALSE(box.Exists("moved/sub/b.dat"));
+    EXPECT_FALSE(box.Exists("moved/empty"));
+    EXPECT_TRUE(box.Exists("moved"));
+}
+
+TEST_F(UninstallList, AListThatIsALinkIsNotFollowed)
+{
+    box.WriteList("outside/Uninstall.ini", { In("a.dat") }, {});
+    box.WriteFile("inst/a.dat");
+    box.Link("inst/Uninstall.ini", box.Path("outside/Uninstall.ini"));
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(box.Exists("inst/a.dat"));
+    EXPECT_TRUE(box.Exists("outside/Uninstall.ini"));
 }
 
 TEST_F(UninstallList, RegistryKeyGoesEvenWhenFilesFailAndDoesNotCount)
