@@ -107,7 +107,9 @@ int ShowMessage(CWnd* owner, int question)
     g_question = dialog.get();
     const int result = dialog->DoModal();
     g_question = outer;
-    return result;
+    // A box ended without a press (the program is ending) counts as the "no"
+    // answer: nothing is saved or started on the way out.
+    return result < 0 ? 1 : result;
 }
 
 namespace {

@@ -47,7 +47,8 @@ private:
 };
 
 // Runs a question modally and returns the value of the pressed button (1, the
-// "no" answer, for a number that is not a question).
+// "no" answer, for a number that is not a question and for a box that the end
+// of the program closed).
 int ShowMessage(CWnd* owner, int question);
 void ShowError(CWnd* owner, int error);
 void ShowInsertCdError(CWnd* owner);

@@ -406,6 +406,10 @@ void CCardEditorScreen::OnPageCommand(WPARAM code)
 {
     if (code != PAGE_CMD_CLOSE_REQUEST)
         return;
+    // A request that a box's loop delivers comes while the editor is already
+    // asking, saving or loading: that one answers for the user.
+    if (CModalScope::Depth() > 0)
+        return;
     StoreMemo();
     if (AskToSave())
         PostToOwner(WM_STAGE_SWITCH, STAGE_QUIT, 0);
