@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/window/App.h"
@@ -738,6 +739,11 @@ bool QuitPosted()
 
 void ResetQuitForTesting()
 {
+    if (g_quitPosted && qApp) {
+        // Qt's own "quit now" stays set until an application loop has run.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     g_quitPosted = false;
 }
 

@@ -447,3 +447,35 @@ TEST_F(CardEditorTest, TheFramesCloseRequestAsksAndQuits)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace screens_test;
+using namespace card_editor_layout;
+
+// A box over the editor blocks it: its buttons take no click meanwhile.
+TEST_F(CardEditorTest, AQuestionOverTheEditorBlocksItsButtons)
+{
+    Open();
+    Modify();
+    bool blocked = false;
+    ModalAnswers modals({ [&](CDialog* question) {
+        blocked = !editor->IsWindowEnabled();
+        framework_test::MouseClick(*editor->GetButton(kMainMenu));
+        framework_test::MouseClick(*editor->GetButton(kQuit));
+        ProcessPending();
+        ModalAnswers::Answer(1)(question);
+    } });
+    Notify(NOTIFY_SAVE_REQUEST);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 9" }));
+    EXPECT_TRUE(frame.log.empty());
+    // Afterwards the buttons work again.
+    ModalAnswers leave({ ModalAnswers::Answer(5) });
+    framework_test::MouseClick(*editor->GetButton(kMainMenu));
+    ProcessPending();
+    EXPECT_EQ(leave.seen, (std::vector<std::string> { "question 17" }));
+    EXPECT_EQ(frame.log, (std::vector<Posted> { { WM_STAGE_SWITCH, STAGE_MAIN_MENU, 0 } }));
+}
+
+}  // namespace
