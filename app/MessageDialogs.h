@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "app/PictureButton.h"
 #include "app/ScreenDialog.h"
@@ -35,6 +36,10 @@ public:
 
     int GetNumber() const { return m_number; }
     CPictureButton& GetButton() { return m_button; }
+    // A text the box writes into its picture's detail field (file-system bytes,
+    // a folder say); only errors with such a field show it.
+    void SetDetail(std::string detail) { m_detail = std::move(detail); }
+    const std::string& GetDetail() const { return m_detail; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -42,8 +47,11 @@ protected:
     void CreateControls() override;
 
 private:
+    void OnPaint();
+
     int m_number;
     CPictureButton m_button;
+    std::string m_detail;
 };
 
 // Runs a question modally and returns the value of the pressed button (1, the
@@ -51,7 +59,13 @@ private:
 // of the program closed).
 int ShowMessage(CWnd* owner, int question);
 void ShowError(CWnd* owner, int error);
+void ShowError(CWnd* owner, int error, const std::string& detail);
 void ShowInsertCdError(CWnd* owner);
+
+class CCardSettings;
+// When the save folder has fallen back and the user has not been told in this
+// run: says which folder cards go to instead, and why (error 28 or 29).
+void TellSaveFolderOnce(CCardSettings& settings, CWnd* owner);
 
 // The box open at the moment, if any (one question and one error at a time).
 CMessageDialog* CurrentQuestion();

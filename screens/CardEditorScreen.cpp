@@ -69,12 +69,16 @@ int LoadSavedCardJob(CWnd* dialog, void* data)
 int SaveNewCardJob(CWnd* dialog, void* data)
 {
     CCardSettings& s = Settings();
+    if (*s.GetSavePath() == '\0')
+        return CARD_ERR_FILE;  // no folder can take the card
     return static_cast<CCardDocument*>(data)->Save(s.GetSavePath(), s.GetCardTitle(), s.GetPrintScale(), 0, dialog);
 }
 
 int SaveReplacingJob(CWnd* dialog, void* data)
 {
     CCardSettings& s = Settings();
+    if (*s.GetSavePath() == '\0')
+        return CARD_ERR_FILE;
     return static_cast<CCardDocument*>(data)->Save(s.GetSavePath(), s.GetCardTitle(), s.GetPrintScale(), 1, dialog);
 }
 
@@ -270,6 +274,7 @@ void CCardEditorScreen::StoreMemo()
 
 int CCardEditorScreen::RunSave(BYTE replace)
 {
+    TellSaveFolderOnce(Settings(), this);
     const int result = RunJob(replace ? SaveReplacingJob : SaveNewCardJob);
     switch (result) {
     case CARD_ERR_MAGIC: ShowError(this, kErrorNotValid); break;

@@ -402,7 +402,8 @@ TEST_F(CardEditorTest, AFailedSaveStopsTheStartOver)
 TEST_F(CardEditorTest, AFullSaveFolderRefusesANewFileButReplacingStillWorks)
 {
     const std::string original = OpenSavedCard();
-    World::Get().Settings().SetSavedCardCounter([](const char*) { return CCardEditorScreen::kMaxSavedCards; });
+    World::Get().Settings().SetSavedCardCounter(
+        [](const std::vector<std::string>&) { return CCardEditorScreen::kMaxSavedCards; });
     Modify();
     {
         ModalAnswers modals({ ModalAnswers::Answer(4) });

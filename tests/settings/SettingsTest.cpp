@@ -510,16 +510,19 @@ TEST_F(SettingsTest, SavedCardsAreCountedInTheSaveFolder)
     WriteBytes(m_ini, Sample());
     CCardSettings s;
     std::vector<std::string> asked;
-    s.SetSavedCardCounter([&](const char* folder) {
-        asked.push_back(folder);
+    s.SetSavedCardCounter([&](const std::vector<std::string>& folders) {
+        for (const std::string& folder : folders)
+            asked.push_back(folder);
         return 7;
     });
     s.Load("Tessera.ini");
     EXPECT_EQ(s.GetSavedCardCount(), 7);
-    s.SetSavePath("/elsewhere/");
+    const std::string elsewhere = (m_dir / "elsewhere").string() + "/";
+    fs::create_directories(elsewhere);
+    s.SetSavePath(elsewhere.c_str());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], m_cards.string() + "/");
-    EXPECT_EQ(asked[1], "/elsewhere/");
+    EXPECT_EQ(asked[1], elsewhere);
 }
 
 TEST_F(SettingsTest, TemplateNamesGiveOrientationAndMark)
