@@ -125,3 +125,51 @@ TEST(ProgramEnd, TheTemporaryFolderGoesAtExitAndAKilledOnesAtTheNextSweep)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// The display going away ends the program from inside the loop through exit():
+// the settings are still written and the temporary folder still goes.
+TEST(ProgramEnd, LosingTheDisplayKeepsTheSettingsAndLeavesNoFolder)
+{
+    EnsureApp();
+    QTemporaryDir folder, temp;
+    ASSERT_TRUE(folder.isValid() && temp.isValid());
+    ASSERT_TRUE(LinkBuiltData(folder.path()));
+    const QString ini = folder.filePath("Tessera.ini");
+    WriteAll(ini, ReadAll(ini).replace("ScanWidth=", "OldScanWidth="));
+
+    const QString display = QString(":%1").arg(300 + getpid() % 400);
+    QProcess server;
+    server.start("Xvfb", { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
+    ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb (from the project's packages) did not start";
+
+    const QString instance = InstanceName("display");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESSERA_INSTALL_DIR", folder.path());
+    env.insert("TESSERA_INSTANCE_NAME", instance);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("TMPDIR", temp.path());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    // The server takes a moment to accept clients: the program is started until it stays.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        run.start(CARD_PROGRAM, QStringList());
+        ASSERT_TRUE(run.waitForStarted(5000));
+        if (!run.waitForFinished(300))
+            break;
+    }
+    ASSERT_EQ(run.state(), QProcess::Running) << "the program never came up on the display";
+    ASSERT_TRUE(WaitForListener(instance, 10000));
+    QThread::msleep(2500);  // past the logo: the main menu runs
+    server.kill();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(run.waitForFinished(15000)) << "the program outlived its display";
+    EXPECT_TRUE(ReadAll(ini).contains("\nScanWidth=")) << "the settings were not written";
+    EXPECT_TRUE(QDir(temp.path()).entryList({ "tessera-*" }, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
