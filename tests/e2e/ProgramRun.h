@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/instance/InstanceGuard.h"
@@ -57,9 +60,28 @@ inline bool LinkBuiltData(const QString& folder)
                                       std::filesystem::path(folder.toStdString()) / "Tessera.ini", ec);
 }
 
+// The instance names of this test process; their lock and socket files go at
+// its exit (its programs have ended by then), so runs leave nothing behind.
+inline std::vector<std::string>& InstanceNames()
+{
+    static std::vector<std::string>* names = [] {
+        auto* list = new std::vector<std::string>;
+        std::atexit([] {
+            const std::string folder = CInstanceGuard::UserFolder();
+            for (const std::string& name : InstanceNames())
+                for (const char* ending : { ".lock", ".socket" })
+                    std::remove((folder + name + ending).c_str());
+        });
+        return list;
+    }();
+    return *names;
+}
+
 inline QString InstanceName(const char* what)
 {
-    return QString("TesseraTest%1%2").arg(getpid()).arg(what);
+    const QString name = QString("TesseraTest%1%2").arg(getpid()).arg(what);
+    InstanceNames().push_back(name.toStdString());
+    return name;
 }
 
 // Whether the running instance of `instance` listens on its socket.
