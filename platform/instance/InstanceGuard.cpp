@@ -18,15 +18,15 @@ namespace {
 // A second start may come while the first is between its lock and its socket.
 constexpr int kAnswerWaitMs = 3000;
 
-// Makes `path` a folder of this user that nobody else can enter; false when it
-// is something else (a link, another user's folder).
+// Makes `path` a folder of this user that nobody else can write into; false
+// when it is something else (a link, another user's folder, a shared one).
 bool MakePrivateFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+           (st.st_mode & 022) == 0;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::string CInstanceGuard::UserFolder()
     // ~/.config is usually there already; it is only made when missing.
     if (::mkdir(config.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    const std::string folder = config + "/Tessera";
+    const std::string folder = config + "/tessera";
     return MakePrivateFolder(folder) ? folder + "/" : std::string();
 }
 

@@ -31,7 +31,7 @@ public:
     // First instance: `activate` runs on the GUI thread with the title asked for.
     void Listen(std::function<void(const std::string& title)> activate);
 
-    // The folder of lock and socket: "<home>/.config/Tessera/" of the user the
+    // The folder of lock and socket: "<home>/.config/tessera/" of the user the
     // process runs as, or empty when the user has no home.
     static std::string UserFolder();
     // The socket a running instance of `name` listens on.
