@@ -121,6 +121,26 @@ TEST(ProgramEnd, TheTemporaryFolderGoesAtExitAndAKilledOnesAtTheNextSweep)
     }
     EXPECT_EQ(RemoveStaleTempFolders(), 1);
     EXPECT_TRUE(OurFolders(base).empty());
+
+    // Handed to another process (the uninstaller's copy), it stays at exit()
+    // and its new owner removes it once its own file has gone.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ofstream(GetTempFolder() + "~Un000001.tmp") << "the copy";
+        HandTempFolderTo(static_cast<int>(getppid()));
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(OurFolders(base).size(), 1u);
+    const std::string handed = base + "/" + *OurFolders(base).begin();
+    long long owner = 0;
+    std::ifstream(handed + "/.owner") >> owner;
+    EXPECT_EQ(owner, getpid());
+    EXPECT_EQ(RemoveStaleTempFolders(), 0);  // its owner runs
+    fs::remove(handed + "/~Un000001.tmp");
+    RemoveHandedTempFolder(handed);
+    EXPECT_TRUE(OurFolders(base).empty());
     unsetenv("TMPDIR");
 }
 
