@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/CardPaths.h"
 #include "app/MainFrame.h"
@@ -19,12 +20,13 @@
 
 namespace {
 CCardApp* g_theApp = nullptr;
+pid_t g_settingsProcess = 0;  // a forked child that calls exit() writes nothing
 
 // The loss of the display ends the process through exit() from inside the
 // loop, past the application object's destructor: the settings are kept here.
 void SaveSettingsAtExit()
 {
-    if (g_theApp)
+    if (g_theApp && getpid() == g_settingsProcess)
         g_theApp->SaveSettingsOnce();
 }
 }  // namespace
@@ -68,6 +70,7 @@ void CCardApp::LoadSettingsAndVersion()
     static bool registered = false;
     if (m_settingsLoaded && !registered) {
         registered = true;
+        g_settingsProcess = getpid();
         std::atexit(SaveSettingsAtExit);
     }
     std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
