@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/instance/InstanceGuard.h"
 #include "tests/e2e/ProgramRun.h"
@@ -69,6 +72,26 @@ TEST(SecondInstance, OneUserRunsOneWhateverTheirFoldersAndAKilledOneBlocksNothin
     ASSERT_TRUE(third.process.waitForStarted(5000));
     EXPECT_TRUE(WaitForListener(instance, 10000)) << "the lock of the killed instance stayed in the way";
     EXPECT_EQ(third.process.state(), QProcess::Running);
+}
+
+// The name is taken but nobody answers on its socket (a holder that never
+// listens): the start runs on its own rather than show nothing at all.
+TEST(SecondInstance, ATakenNameWithoutAnAnswerStillRuns)
+{
+    EnsureApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WriteAll(folder.filePath("Tessera.ini"), kSettings);
+    const QString instance = InstanceName("c");
+    const std::string lock = CInstanceGuard::UserFolder() + instance.toStdString() + ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ProgramRun run(folder.path(), instance);
+    ASSERT_TRUE(run.process.waitForStarted(5000));
+    EXPECT_FALSE(run.process.waitForFinished(6000)) << "the start ended without a window";
+    EXPECT_EQ(run.process.state(), QProcess::Running);
+    ::close(fd);
 }
 
 }  // namespace
