@@ -2,13 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/CardPaths.h"
 #include "app/MainFrame.h"
 #include "app/SplashDialog.h"
 #include "imaging/printer/GvPrinter.h"
 #include "platform/instance/InstanceGuard.h"
+#include "platform/system/Paths.h"
 #include "platform/window/Wnd.h"
 
 #ifndef TESSERA_VERSION_TEXT
@@ -17,7 +20,16 @@
 
 namespace {
 CCardApp* g_theApp = nullptr;
+pid_t g_settingsProcess = 0;  // a forked child that calls exit() writes nothing
+
+// The loss of the display ends the process through exit() from inside the
+// loop, past the application object's destructor: the settings are kept here.
+void SaveSettingsAtExit()
+{
+    if (g_theApp && getpid() == g_settingsProcess)
+        g_theApp->SaveSettingsOnce();
 }
+}  // namespace
 
 CCardApp& theApp()
 {
@@ -32,9 +44,7 @@ CCardApp::CCardApp()
 
 CCardApp::~CCardApp()
 {
-    // Written only when they were read: a second start never touches them.
-    if (m_settingsLoaded)
-        settings.Save();
+    SaveSettingsOnce();
     printer.reset();
     if (g_theApp == this)
         g_theApp = nullptr;
@@ -45,9 +55,24 @@ std::string CCardApp::MainFrameTitle() const
     return std::string(CMainFrame::kTitlePrefix) + m_versionText;
 }
 
+void CCardApp::SaveSettingsOnce()
+{
+    // Written only when they were read: a second start never touches them.
+    if (!m_settingsLoaded || m_settingsWritten)
+        return;
+    m_settingsWritten = true;
+    settings.Save();
+}
+
 void CCardApp::LoadSettingsAndVersion()
 {
     m_settingsLoaded = settings.Load("Tessera.ini");
+    static bool registered = false;
+    if (m_settingsLoaded && !registered) {
+        registered = true;
+        g_settingsProcess = getpid();
+        std::atexit(SaveSettingsAtExit);
+    }
     std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
     m_versionText[sizeof m_versionText - 1] = '\0';
 }
@@ -62,10 +87,12 @@ BOOL CCardApp::InitInstance()
     // The version is built in, so a second start knows the title it looks for.
     std::strncpy(m_versionText, TESSERA_VERSION_TEXT, sizeof m_versionText - 1);
     m_guard = std::make_unique<CInstanceGuard>("Tessera");
-    if (!m_guard->Acquire()) {
-        m_guard->ActivateRunning(MainFrameTitle());
+    // A second start raises the first and ends; one that finds the name taken
+    // but nobody answering runs on its own rather than show nothing at all.
+    if (!m_guard->Acquire() && m_guard->ActivateRunning(MainFrameTitle()))
         return FALSE;
-    }
+    // Folders that killed runs left behind; a running process keeps its own.
+    RemoveStaleTempFolders();
     m_guard->Listen([this](const std::string& title) {
         CWnd* frame = m_pMainWnd;
         if (!frame || frame->GetWindowText() != title)

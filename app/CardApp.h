@@ -19,6 +19,8 @@ public:
     BOOL InitInstance() override;
 
     void LoadSettingsAndVersion();
+    // Writes the settings once, when they were loaded (exit and destructor both ask).
+    void SaveSettingsOnce();
     const char* GetVersionText() const { return m_versionText; }
     // Drops the mouse input queued during a long modal operation.
     static void FlushMouseMessages();
@@ -32,6 +34,7 @@ public:
 private:
     char m_versionText[20] {};
     bool m_settingsLoaded { false };
+    bool m_settingsWritten { false };
     std::unique_ptr<CInstanceGuard> m_guard;
 };
 

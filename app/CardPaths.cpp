@@ -121,8 +121,10 @@ bool CCardPaths::WaitForCdFile(std::string& root, const std::string& relative)
         ShowInsertCdError(nullptr);
         CDriveDialog dialog(nullptr);
         if (dialog.DoModal() != IDOK) {
-            // Quitting the prompt ends the program where it stands: nothing is written.
+            // Quitting the prompt ends the program where it stands: nothing is
+            // written, only the temporary folder goes.
             std::fflush(nullptr);
+            RemoveTempFolder();
             ::_exit(0);
         }
         tried = WithTrailingSlash(dialog.GetDrive() + parts.folder);

@@ -210,39 +210,74 @@ std::string CCardSettings::FallbackSaveFolder()
     for (const std::string& folder : candidates) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        if (IsWritableFolder(folder))
+        if (folder.size() < kPathSize && IsWritableFolder(folder))
             return folder;
     }
-    return GetTempFolder();
+    // Never a temporary folder: a card saved there is gone at the next start.
+    return std::string();
 }
 
 void CCardSettings::ResolveSavePath()
 {
     // The configured folder when it can take cards; otherwise a per-user folder,
     // never the root of the file system. The configured text stays in the file.
+    m_saveFallback = SaveFolderFallback::None;
+    m_saveFallbackTold = false;
+    m_listedConfigured.clear();
+    std::string configured;
     if (m_savePathAsRead[0] != '\0') {
-        std::string folder = m_savePathAsRead;
+        configured = m_savePathAsRead;
         if (!EndsWithSeparator(m_savePathAsRead))
-            folder += '/';
-        folder = WithSlash(ResolvePathNoCase(ToNativeSeparators(folder)));
-        if (folder.size() < kPathSize && IsWritableFolder(folder)) {
-            CopyText(m_savePath, kPathSize, folder.c_str());
+            configured += '/';
+        configured = WithSlash(ResolvePathNoCase(ToNativeSeparators(configured)));
+        if (configured.size() < kPathSize && IsWritableFolder(configured)) {
+            CopyText(m_savePath, kPathSize, configured.c_str());
             return;
         }
     }
-    CopyText(m_savePath, kPathSize, FallbackSaveFolder().c_str());
+    const std::string fallback = FallbackSaveFolder();
+    if (fallback.empty()) {
+        // Nothing can take a card: saving fails where the user said.
+        CopyText(m_savePath, kPathSize, configured.empty() ? "" : configured.c_str());
+        return;
+    }
+    CopyText(m_savePath, kPathSize, fallback.c_str());
+    if (configured.empty() || configured == fallback)
+        return;
+    const bool exists = DirectoryExists(configured);
+    m_saveFallback = exists ? SaveFolderFallback::NotWritable : SaveFolderFallback::Missing;
+    if (exists && configured.size() < kPathSize && access(configured.c_str(), R_OK | X_OK) == 0)
+        m_listedConfigured = configured;
 }
 
 void CCardSettings::SetSavePath(const char* path)
 {
-    CopyText(m_savePath, kPathSize, path);
-    m_savePathChanged = true;
+    CopyText(m_savePathAsRead, kPathSize, path);
+    ResolveSavePath();
     CountSavedCards();
+}
+
+std::vector<std::string> CCardSettings::GetSavedCardFolders() const
+{
+    std::vector<std::string> folders;
+    if (m_savePath[0] != '\0')
+        folders.push_back(m_savePath);
+    if (!m_listedConfigured.empty())
+        folders.push_back(m_listedConfigured);
+    return folders;
+}
+
+bool CCardSettings::TakeSaveFolderNotice()
+{
+    if (m_saveFallback == SaveFolderFallback::None || m_saveFallbackTold)
+        return false;
+    m_saveFallbackTold = true;
+    return true;
 }
 
 int CCardSettings::CountSavedCards()
 {
-    m_savedCardCount = m_savedCardCounter ? std::max(0, m_savedCardCounter(m_savePath)) : 0;
+    m_savedCardCount = m_savedCardCounter ? std::max(0, m_savedCardCounter(GetSavedCardFolders())) : 0;
     return m_savedCardCount;
 }
 
@@ -251,7 +286,7 @@ bool CCardSettings::WriteIni()
     // One replace of the file for every key, so the file is never half written.
     if (!m_ini.BeginUpdate())
         return false;
-    const char* savePath = m_savePathChanged ? m_savePath : m_savePathAsRead;
+    const char* savePath = m_savePathAsRead;
     m_ini.WriteString(kSection, "SavePath", savePath);
     m_ini.WriteString(kSection, "CDROM", m_cdrom);
     for (int i = TopMargin; i <= GapLeftMargin; ++i)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/CardIniFile.h"
 #include "app/CardSettingsColorDialog.h"
@@ -89,17 +90,29 @@ public:
     void SetScanWidth(const char* text) { CopyText(m_scanWidth, kLayoutSize, text); }
     void SetScanHeight(const char* text) { CopyText(m_scanHeight, kLayoutSize, text); }
 
-    // Folder of the saved cards, ending in a separator. When the configured
-    // folder is absent or not writable this is a per-user folder instead; the
-    // configured text is what goes back to the file unless SetSavePath ran.
+    // Folder the saved cards go to, ending in a separator. When the configured
+    // folder is absent or cannot be written this is a per-user folder instead;
+    // never a temporary one: when no folder can take cards it stays the
+    // configured one and saving fails. The configured text is what goes back
+    // to the file.
     const char* GetSavePath() const { return m_savePath; }
-    // The caller supplies the trailing separator; recounts the saved cards.
+    // Makes `path` the configured folder (the caller supplies the trailing
+    // separator), chooses the save folder from it as at start and recounts.
     void SetSavePath(const char* path);
-    // Recounts the saved cards of the save folder, stores and returns the count.
+    // Why the save folder is not the configured one.
+    enum class SaveFolderFallback { None, Missing, NotWritable };
+    SaveFolderFallback GetSaveFolderFallback() const { return m_saveFallback; }
+    // The folders the saved-card lists show: the save folder, then the
+    // configured one when cards cannot go there but it can still be read.
+    std::vector<std::string> GetSavedCardFolders() const;
+    // True the first time it is asked after the save folder fell back: the
+    // caller tells the user which folder cards go to, once.
+    bool TakeSaveFolderNotice();
+    // Recounts the saved cards of the listed folders, stores and returns the count.
     int CountSavedCards();
     int GetSavedCardCount() const { return m_savedCardCount; }
     // The saved-card catalogue counts; until it is connected the count is 0.
-    using SavedCardCounter = std::function<int(const char* saveFolder)>;
+    using SavedCardCounter = std::function<int(const std::vector<std::string>& folders)>;
     void SetSavedCardCounter(SavedCardCounter counter) { m_savedCardCounter = std::move(counter); }
 
     // Run-time choices (memory only).
@@ -219,7 +232,8 @@ public:
     void ListImages();
     bool WritePhrases();
 
-    // The per-user folder that saved cards go to when SavePath cannot be used.
+    // The per-user folder that saved cards go to when SavePath cannot be used;
+    // empty when none can be written.
     static std::string FallbackSaveFolder();
 
 private:
@@ -240,8 +254,10 @@ private:
     char m_install[kInstallSize] {};
     CIniFile m_ini;
     char m_savePath[kPathSize] {};
-    char m_savePathAsRead[kPathSize] {};  // the text the file holds
-    bool m_savePathChanged { false };
+    char m_savePathAsRead[kPathSize] {};  // the configured text: as read, or as SetSavePath set it
+    std::string m_listedConfigured;       // the configured folder, listed though cards do not go there
+    SaveFolderFallback m_saveFallback { SaveFolderFallback::None };
+    bool m_saveFallbackTold { false };
     char m_userClipPath[kPathSize] {};
     char m_userClipNames[kMaxUserClips][kPathSize] {};
     char m_phrases[kMaxPhrases][kPhraseSize] {};

@@ -112,6 +112,13 @@ void CMainFrame::CreateScreen(ScreenSlot slot, LPARAM argument)
 
 LRESULT CMainFrame::OnSwitchScreen(WPARAM stage, LPARAM argument)
 {
+    // A switch that reaches the frame while a box is open (the box's loop
+    // delivers it) waits until every box has returned: the screen it would
+    // delete may be the one whose handler runs the box.
+    if (CModalScope::Depth() > 0) {
+        PostMessageAfterModalLoops(WM_STAGE_SWITCH, stage, argument);
+        return 0;
+    }
     DestroyScreens();
     switch (stage) {
     case STAGE_MAIN_MENU: CreateScreen(ScreenSlot::MainMenu, 0); break;

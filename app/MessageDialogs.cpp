@@ -1,11 +1,17 @@
 #include "app/MessageDialogs.h"
 
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <memory>
 
 #include "app/CardPaths.h"
+#include "app/CardSettings.h"
 #include "app/Messages.h"
 #include "app/layouts/FrameworkArt.h"
 #include "app/layouts/NoticeArt.h"
+#include "platform/window/DCs.h"
 
 namespace {
 
@@ -109,10 +115,32 @@ void CErrorDialog::CreateControls()
                              kErrorStrip, 0);
 }
 
+void CErrorDialog::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawBackground(&dc);
+    QPainter* painter = dc.GetPainter();
+    if (m_detail.empty() || !painter || !message_layout::ErrorHasDetail(m_number))
+        return;
+    const QRect field = picture_art::ToQRect(message_layout::kErrorDetail).adjusted(6, 4, -6, -4);
+    QFont font = painter->font();
+    font.setPixelSize(13);
+    painter->setFont(font);
+    painter->setPen(QColor(0x14, 0x1C, 0x28));
+    // A long folder keeps its two ends, where the names that tell it apart stand.
+    const QString text = QFontMetrics(font).elidedText(QFile::decodeName(m_detail.c_str()), Qt::ElideMiddle,
+                                                       field.width() * 2 - 8);
+    painter->drawText(field, Qt::AlignCenter | Qt::TextWrapAnywhere, text);
+}
+
 LRESULT CErrorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_BUTTON_CLICKED) {
         EndDialog(0);
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        OnPaint();
         return 0;
     }
     return CScreenDialog::WindowProc(message, wParam, lParam);
@@ -127,7 +155,9 @@ int ShowMessage(CWnd* owner, int question)
     g_question = dialog.get();
     const int result = dialog->DoModal();
     g_question = outer;
-    return result;
+    // A box ended without a press (the program is ending) counts as the "no"
+    // answer: nothing is saved or started on the way out.
+    return result < 0 ? 1 : result;
 }
 
 namespace {
@@ -143,6 +173,24 @@ void RunError(std::unique_ptr<CErrorDialog> dialog)
 void ShowError(CWnd* owner, int error)
 {
     RunError(std::make_unique<CErrorDialog>(owner, ValidError(error)));
+}
+
+void ShowError(CWnd* owner, int error, const std::string& detail)
+{
+    auto dialog = std::make_unique<CErrorDialog>(owner, ValidError(error));
+    dialog->SetDetail(detail);
+    RunError(std::move(dialog));
+}
+
+void TellSaveFolderOnce(CCardSettings& settings, CWnd* owner)
+{
+    const CCardSettings::SaveFolderFallback why = settings.GetSaveFolderFallback();
+    if (!settings.TakeSaveFolderNotice())
+        return;
+    ShowError(owner,
+              why == CCardSettings::SaveFolderFallback::Missing ? message_layout::kErrorSaveFolderMissing
+                                                                : message_layout::kErrorSaveFolderReadOnly,
+              settings.GetSavePath());
 }
 
 void ShowInsertCdError(CWnd* owner)

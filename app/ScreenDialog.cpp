@@ -5,27 +5,11 @@
 
 #include <QImage>
 
-#include "platform/window/App.h"
 #include "platform/window/DCs.h"
-
-namespace {
-
-// A box without an owner still belongs to the program's main window, which is
-// disabled while it runs (as the class library's modal loop did), so the screen
-// behind a question cannot be clicked meanwhile.
-CWnd* ModalParent(CWnd* owner)
-{
-    if (owner)
-        return owner;
-    CWinApp* app = CWinApp::Current();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
-}  // namespace
 
 CScreenDialog::CScreenDialog(int templateId, CWnd* owner, const std::string& pictureFile, const RECT& source,
                              bool noCaption)
-    : CDialog(ModalParent(owner), templateId != IDD_SCREEN_NOCAPTION)
+    : CDialog(owner, templateId != IDD_SCREEN_NOCAPTION)
     , m_owner(owner)
     , m_noCaption(noCaption)
     , m_pictureFile(pictureFile.substr(0, 259))

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/SavedCardFile.h"
 #include "imaging/GvDib24.h"
@@ -79,6 +82,29 @@ bool HasSavedCardMagic(const std::string& path)
            std::memcmp(head, kSavedCardMagic, kMagicBytes) == 0;
 }
 
+// A hidden part file of a save, ".Card" + six characters + ".tmp", of this
+// user, older than any running save could leave it: its save has ended
+// without giving it a name (the process was killed). Never listed, never read.
+void RemoveStaleCardParts(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int fd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    while (dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name.size() != 15 || name.compare(0, 5, ".Card") != 0 || name.compare(11, 4, ".tmp") != 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::getuid() || now - st.st_mtime < kStaleCardPartSeconds)
+            continue;
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
 PackedDib* LoadPictureFile(const char* path)
 {
     CGvImageFile reader;
@@ -103,7 +129,7 @@ const char* CCatalogueList::GetName(int index) const
 }
 
 template <typename Accept>
-void CCatalogueList::Collect(const std::string& folder, const char* extension, Accept accept)
+void CCatalogueList::Collect(const std::string& folder, const char* extension, Accept accept, std::size_t folderIndex)
 {
     if (folder.empty())
         return;
@@ -123,7 +149,8 @@ void CCatalogueList::Collect(const std::string& folder, const char* extension, A
         // The name must leave room for the extension in a 260-byte path field.
         if (file.size() >= static_cast<std::size_t>(kCataloguePathBytes))
             continue;
-        m_entries.push_back(Entry { file.substr(0, file.size() - extLength), file.substr(file.size() - extLength) });
+        m_entries.push_back(
+            Entry { file.substr(0, file.size() - extLength), file.substr(file.size() - extLength), folderIndex });
     }
     ::closedir(dir);
     Sort();
@@ -193,9 +220,21 @@ CSavedCardCatalog::~CSavedCardCatalog() = default;
 
 int CSavedCardCatalog::Scan(const char* saveFolder)
 {
+    return Scan(std::vector<std::string> { saveFolder ? saveFolder : "" });
+}
+
+int CSavedCardCatalog::Scan(const std::vector<std::string>& folders)
+{
     Clear();
-    m_saveFolder = NativeFolder(CatalogueFolderPart(saveFolder ? saveFolder : ""));
-    Collect(m_saveFolder, ".DAT", [](const std::string& path) { return HasSavedCardMagic(path); });
+    m_folders.clear();
+    for (const std::string& given : folders) {
+        const std::string folder = NativeFolder(CatalogueFolderPart(given));
+        if (folder.empty() || std::find(m_folders.begin(), m_folders.end(), folder) != m_folders.end())
+            continue;
+        RemoveStaleCardParts(folder);
+        m_folders.push_back(folder);
+        Collect(folder, ".DAT", [](const std::string& path) { return HasSavedCardMagic(path); }, m_folders.size() - 1);
+    }
     return GetCount();
 }
 
@@ -206,7 +245,7 @@ void CSavedCardCatalog::GetFilePath(int index, char* buffer, int bufferSize) con
         return;
     }
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
-    CopyOut(m_saveFolder + entry.name + entry.extension, buffer, bufferSize);
+    CopyOut(m_folders[entry.folder] + entry.name + entry.extension, buffer, bufferSize);
 }
 
 bool CSavedCardCatalog::ReadCard(int index, CSavedCardFile& card) const

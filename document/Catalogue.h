@@ -35,13 +35,14 @@ protected:
     struct Entry {
         std::string name;       // without extension
         std::string extension;  // as found on disk, with its dot
+        std::size_t folder { 0 };  // which of the listed folders holds it
     };
 
     void Clear() { m_entries.clear(); }
     // Files of `folder` whose names end in `extension` (any case), up to the
     // limit, offered to `accept` (the full path) before they are listed.
     template <typename Accept>
-    void Collect(const std::string& folder, const char* extension, Accept accept);
+    void Collect(const std::string& folder, const char* extension, Accept accept, std::size_t folderIndex = 0);
     void Sort();
     bool IsIndex(int index) const { return index >= 0 && index < GetCount(); }
     // Copies `text` into a buffer of `size` bytes; an empty string when it
@@ -81,6 +82,9 @@ public:
     // Lists the ".DAT" files of the folder that begin with the saved-card
     // magic. The count.
     int Scan(const char* saveFolder);
+    // The same over several folders, in one list sorted by name. Reading a
+    // folder also removes the hidden part files that ended saves left in it.
+    int Scan(const std::vector<std::string>& folders);
     // Save folder + name + extension, or an empty string for a bad index.
     void GetFilePath(int index, char* buffer, int bufferSize = kCataloguePathBytes) const;
     // Orientation (offset 20), title, date and the thumbnail of card i. A card
@@ -96,5 +100,9 @@ private:
     // no longer a saved card.
     bool ReadCard(int index, CSavedCardFile& card) const;
 
-    std::string m_saveFolder;
+    std::vector<std::string> m_folders;
 };
+
+// How old a hidden part file of a save (".Card" + six characters + ".tmp") must
+// be before a folder's reading removes it: far longer than a running save.
+constexpr long long kStaleCardPartSeconds = 15 * 60;

@@ -51,7 +51,7 @@ void CPrintWizardScreen::CreateControls()
     for (Place& place : m_places)
         EmptyPlace(place);
 
-    m_catalog.Scan(theApp().settings.GetSavePath());
+    m_catalog.Scan(theApp().settings.GetSavedCardFolders());
 
     m_panel = 0;
     m_style = kStyleOne;

@@ -51,6 +51,8 @@ bool CUninstallApp::StartTemporaryCopy(const std::string& program, std::string* 
         DeleteFileA(copy);
         return false;
     }
+    // The copy runs from this process's temporary folder: it removes the folder.
+    HandTempFolderTo(pid);
     return true;
 }
 

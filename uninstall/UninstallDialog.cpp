@@ -26,7 +26,6 @@ constexpr const char* kTitle = "Uninstall";
 constexpr const char* kProduct = "VELIN Print Pathmaker Foliant";
 constexpr const char* kQuestion = "Are you sure you want to remove this application?";
 constexpr const char* kCopyPrefix = "~Un";
-constexpr const char* kTempFolderPrefix = "tessera-";
 
 // Dialog units of the template, in client coordinates.
 constexpr int kClientWidthDlu = 215;
@@ -281,7 +280,5 @@ void CUninstallDialog::RemoveTemporaryCopy()
         return;
     if (CUninstallFiles::GetPlatform() == UNINST_PLATFORM_NT)
         MoveFileExA(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    const std::filesystem::path folder = self.parent_path();
-    if (folder.filename().string().rfind(kTempFolderPrefix, 0) == 0)
-        rmdir(folder.c_str());
+    RemoveHandedTempFolder(self.parent_path().string());
 }

@@ -1,4 +1,4 @@
-// The framework's own sample pictures: the 22 questions, the 28 errors, the
+// The framework's own sample pictures: the 22 questions, the 30 errors, the
 // drive prompt, the wait box and the logo, each drawn with its message and the
 // labels of its buttons. The generator writes them; the dialogs draw the same
 // picture in place of a file that is missing, so a box is never answered blind.
@@ -81,6 +81,8 @@ inline const std::array<const char*, message_layout::kErrorCount>& ErrorTexts()
         "Insert the CD-ROM.",
         "20 stored images or 10 user clips exist already.\nDelete one first.",
         "20 stock phrases exist already.\nDelete one first.",
+        "The folder set for saved cards does not exist.\nCards are saved in this folder instead:",
+        "The folder set for saved cards cannot be written.\nCards are saved in this folder instead:",
     } };
     return texts;
 }
@@ -119,7 +121,14 @@ inline QImage ErrorPicture(int number)
     picture_art::DrawFace(p, picture_art::ToQRect(kFace), QStringLiteral("Error %1").arg(number),
                           QString::fromUtf8(ErrorTexts()[static_cast<size_t>(number)]),
                           QString::fromLatin1(kErrors[static_cast<size_t>(number)]), kErrorAccent,
-                          QRect(24, 44, 352, 160));
+                          ErrorHasDetail(number) ? picture_art::ToQRect(kErrorTextWithDetail) : QRect(24, 44, 352, 160));
+    if (ErrorHasDetail(number)) {
+        // The field the box writes its detail (a folder) into.
+        const QRect field = picture_art::ToQRect(kErrorDetail);
+        p.fillRect(field, Qt::white);
+        p.setPen(QColor(0x90, 0x98, 0xA8));
+        p.drawRect(field.adjusted(0, 0, -1, -1));
+    }
     picture_art::DrawButtonStrip(p, kErrorStrip, BTN_FLAG_STANDARD, QStringLiteral("OK"));
     return image;
 }

@@ -54,13 +54,27 @@ constexpr std::array<Question, kQuestionCount> kQuestions { {
     { "md3_03", 5 }, { "md3_04", 5 }, { "md4_01", 6 }, { "md2_14", 2 },
 } };
 
-constexpr int kErrorCount = 28;
+constexpr int kErrorCount = 30;
 constexpr int kInsertCdError = 25;  // from the "Minimum" folder, shown without the disc
+// The save folder fell back because the configured one is missing (28) or
+// cannot be written (29): these two boxes also show the folder cards go to.
+constexpr int kErrorSaveFolderMissing = 28;
+constexpr int kErrorSaveFolderReadOnly = 29;
 constexpr std::array<const char*, kErrorCount> kErrors { {
     "err_01", "err_02", "err_03", "err_04", "err_05", "err_06", "err_07", "err_08", "err_09", "err_10",
     "err_11", "err_12", "err_13", "err_14", "err_15", "err_16", "err_17", "err_18", "err_19", "err_20",
-    "err_21", "err_22", "err_23", "err_24", "err_25", "err_26", "err_27", "err_27b",
+    "err_21", "err_22", "err_23", "err_24", "err_25", "err_26", "err_27", "err_27b", "err_28", "err_29",
 } };
+
+// Where a box with a detail draws it (the folder), and where its picture's
+// message stands instead of the usual text area.
+constexpr RECT kErrorDetail = MakeRect(24, 154, 352, 52);
+constexpr RECT kErrorTextWithDetail = MakeRect(24, 40, 352, 108);
+
+constexpr bool ErrorHasDetail(int number)
+{
+    return number == kErrorSaveFolderMissing || number == kErrorSaveFolderReadOnly;
+}
 
 constexpr int kErrorButtonId = 5120;
 constexpr POINT kErrorButtonAt { 165, 215 };

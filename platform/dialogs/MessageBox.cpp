@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "platform/dialogs/Text.h"
 #include "platform/window/Wnd.h"
@@ -26,7 +27,16 @@ int MessageBoxA(CWnd* owner, const std::string& text, const std::string& caption
     if (!qApp)
         return IDOK;
 
-    QMessageBox box(owner && owner->GetSafeWidget() ? owner->GetSafeWidget() : nullptr);
+    // A window of its own above the owner's, so that blocking the owner's
+    // window while the box runs does not block the box with it.
+    QMessageBox box;
+    if (QWidget* ownerWidget = owner && owner->GetSafeWidget() ? owner->GetSafeWidget()->window() : nullptr) {
+        box.winId();
+        ownerWidget->winId();
+        if (box.windowHandle() && ownerWidget->windowHandle())
+            box.windowHandle()->setTransientParent(ownerWidget->windowHandle());
+    }
+    CModalScope scope(&box);
     box.setWindowTitle(DecodeAnsiText(caption));
     box.setText(DecodeAnsiText(text));
     switch (type & 0xF0) {

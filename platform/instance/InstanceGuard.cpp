@@ -1,19 +1,57 @@
 #include "platform/instance/InstanceGuard.h"
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QString SocketName(const std::string& name)
+
+// A second start may come while the first is between its lock and its socket.
+constexpr int kAnswerWaitMs = 3000;
+
+// Makes `path` a folder of this user that nobody else can write into; false
+// when it is something else (a link, another user's folder, a shared one).
+bool MakePrivateFolder(const std::string& path)
 {
-    return QString::fromStdString(name) + "-" + QString::number(getuid());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 022) == 0;
 }
+
 }  // namespace
+
+std::string CInstanceGuard::UserFolder()
+{
+    const passwd* user = ::getpwuid(::getuid());
+    if (!user || !user->pw_dir || user->pw_dir[0] != '/')
+        return {};
+    std::string home = user->pw_dir;
+    if (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    const std::string config = home + "/.config";
+    // ~/.config is usually there already; it is only made when missing.
+    if (::mkdir(config.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    const std::string folder = config + "/tessera";
+    return MakePrivateFolder(folder) ? folder + "/" : std::string();
+}
+
+std::string CInstanceGuard::SocketPath(const std::string& name)
+{
+    const std::string folder = UserFolder();
+    return folder.empty() ? std::string() : folder + name + ".socket";
+}
 
 CInstanceGuard::CInstanceGuard(std::string name)
     : m_name(std::move(name))
@@ -22,41 +60,65 @@ CInstanceGuard::CInstanceGuard(std::string name)
         m_name = env;
 }
 
-CInstanceGuard::~CInstanceGuard() = default;
+CInstanceGuard::~CInstanceGuard()
+{
+    m_server.reset();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 bool CInstanceGuard::Acquire()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    m_lock = std::make_unique<QLockFile>(dir + "/" + SocketName(m_name) + ".lock");
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    const std::string folder = UserFolder();
+    if (folder.empty())
+        return true;  // no guard possible: go on as the only instance
+    const std::string path = folder + m_name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return true;
-    if (m_lock->error() == QLockFile::LockFailedError)
-        return false;
-    return true;  // no lock possible: go on as the only instance
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    m_lockFd = fd;
+    // For a person looking: which process holds it.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        [[maybe_unused]] const ssize_t written = ::write(fd, pid.data(), pid.size());
+    return true;
 }
 
 bool CInstanceGuard::ActivateRunning(const std::string& title)
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketName(m_name));
-    if (!socket.waitForConnected(2000))
+    const QString path = QString::fromStdString(SocketPath(m_name));
+    if (path.isEmpty())
         return false;
-    socket.write(QByteArray::fromStdString(title) + "\n");
-    socket.waitForBytesWritten(2000);
-    socket.waitForReadyRead(2000);
-    return socket.readAll().startsWith("ok");
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(500)) {
+            socket.write(QByteArray::fromStdString(title) + "\n");
+            socket.waitForBytesWritten(2000);
+            socket.waitForReadyRead(2000);
+            return socket.readAll().startsWith("ok");
+        }
+        QThread::msleep(100);
+    } while (clock.elapsed() < kAnswerWaitMs);
+    return false;
 }
 
 void CInstanceGuard::Listen(std::function<void(const std::string& title)> activate)
 {
-    const QString name = SocketName(m_name);
-    QLocalServer::removeServer(name);  // we hold the lock: any socket left is stale
+    const QString path = QString::fromStdString(SocketPath(m_name));
+    if (path.isEmpty() || m_lockFd < 0)
+        return;
+    QLocalServer::removeServer(path);  // we hold the lock: any socket left is stale
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name))
+    if (!m_server->listen(path))
         return;
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this, activate] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {

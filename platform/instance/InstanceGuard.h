@@ -1,12 +1,16 @@
-// Single-instance guard: a lock file stands for the named mutex, a local socket
-// of the same name lets a second start ask the first to show its main window.
+// Single-instance guard, one per user whatever the environment says: a lock
+// file stands for the named mutex and a local socket beside it lets a second
+// start ask the first to show its main window. Both lie in the user's own
+// folder, found from the user database rather than from HOME, XDG_RUNTIME_DIR
+// or TMPDIR, so two logins, `sudo -u` or a container with other variables still
+// meet the same guard. The lock is an flock(), which the system lets go when
+// its process ends: a killed run never blocks the next one.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLockFile;
 class QLocalServer;
 
 class CInstanceGuard {
@@ -20,15 +24,21 @@ public:
     // A guard that cannot be set up at all counts as the first.
     bool Acquire();
 
-    // Second instance: asks the running one to activate the window with this title.
-    // Returns true when the running instance answered.
+    // Second instance: asks the running one to activate the window with this title,
+    // waiting a little for one that is still starting. Returns true when it answered.
     bool ActivateRunning(const std::string& title);
 
     // First instance: `activate` runs on the GUI thread with the title asked for.
     void Listen(std::function<void(const std::string& title)> activate);
 
+    // The folder of lock and socket: "<home>/.config/tessera/" of the user the
+    // process runs as, or empty when the user has no home.
+    static std::string UserFolder();
+    // The socket a running instance of `name` listens on.
+    static std::string SocketPath(const std::string& name);
+
 private:
     std::string m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd { -1 };
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -37,5 +37,11 @@ QApplication* CreateQtApplication(int& argc, char** argv);
 // environment, so this runs after it too.
 void ForceNumericLocale();
 
+// SIGTERM, SIGINT and SIGHUP end the program as a quit does: every modal loop
+// and then the message loop return, so what runs after the loop (destructors,
+// exit handlers) runs as on a normal exit. Needs Qt's application object; AfxWinMain
+// calls it when that exists.
+void EndOnTerminationSignals();
+
 // The whole program: InitInstance, then the loop when it returned TRUE, then ExitInstance.
 int AfxWinMain(CWinApp& app);

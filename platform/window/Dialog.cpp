@@ -3,12 +3,22 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
+
+#include "platform/window/App.h"
 
 namespace {
 std::function<void(CDialog*)>& ModalHook()
 {
     static std::function<void(CDialog*)> hook;
     return hook;
+}
+
+// The modal dialogs running now, the innermost last.
+std::vector<CDialog*>& RunningModals()
+{
+    static std::vector<CDialog*> running;
+    return running;
 }
 }  // namespace
 
@@ -25,6 +35,7 @@ CDialog::CDialog(CWnd* parent, bool withCaption)
 
 CDialog::~CDialog()
 {
+    std::erase(RunningModals(), this);
     if (m_loop)
         m_loop->exit(-1);
     DestroyWindow();
@@ -48,35 +59,39 @@ int CDialog::DoModal()
         return -1;
     m_ended = false;
     m_result = -1;
+    // A dialog without an owner belongs to the box open now, else to the main
+    // window: it stays above what it blocks.
+    CWnd* above = m_dialogParent;
+    if (!above)
+        above = !RunningModals().empty() ? RunningModals().back() : nullptr;
+    if (!above && CWinApp::Current())
+        above = CWinApp::Current()->m_pMainWnd;
     DWORD style = m_withCaption ? DS_CAPTION_TEMPLATE : DS_PLAIN_TEMPLATE;
-    if (!CreateEx(0, CS_DBLCLKS, "", style, 0, 0, 100, 100, m_dialogParent))
+    if (!CreateEx(0, CS_DBLCLKS, "", style, 0, 0, 100, 100, above))
         return -1;
 
-    CWnd* owner = m_dialogParent;
-    QWidget* ownerWindow = owner && owner->GetSafeWidget() ? owner->GetSafeWidget()->window() : nullptr;
-    const bool ownerWasEnabled = ownerWindow && ownerWindow->isEnabled();
-    if (ownerWasEnabled)
-        ownerWindow->setEnabled(false);
-
-    QEventLoop loop;
-    m_loop = &loop;
-    SendMessage(WM_INITDIALOG, 0, 0);
-    if (!m_ended && IsWindow()) {
-        ShowWindow(SW_SHOW);
-        if (auto& hook = ModalHook()) {
-            QWidget* widget = GetSafeWidget();
-            QTimer::singleShot(0, widget, [this, hook] { hook(this); });
+    {
+        CModalScope scope(GetSafeWidget());
+        RunningModals().push_back(this);
+        QEventLoop loop;
+        m_loop = &loop;
+        SendMessage(WM_INITDIALOG, 0, 0);
+        if (!m_ended && IsWindow()) {
+            ShowWindow(SW_SHOW);
+            if (auto& hook = ModalHook()) {
+                QWidget* widget = GetSafeWidget();
+                QTimer::singleShot(0, widget, [this, hook] { hook(this); });
+            }
+            if (!m_ended)
+                loop.exec();
         }
-        if (!m_ended)
-            loop.exec();
+        m_loop = nullptr;
+        std::erase(RunningModals(), this);
     }
-    m_loop = nullptr;
 
-    if (ownerWasEnabled && ownerWindow)
-        ownerWindow->setEnabled(true);
     DestroyWindow();
-    if (ownerWasEnabled && owner && owner->GetSafeWidget())
-        owner->GetSafeWidget()->window()->activateWindow();
+    if (above && above->GetSafeWidget() && above->GetSafeWidget()->window()->isEnabled())
+        above->GetSafeWidget()->window()->activateWindow();
     return m_ended ? m_result : -1;
 }
 

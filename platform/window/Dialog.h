@@ -1,6 +1,7 @@
 // Dialogs. The program's own dialogs close only through their own code: Enter,
 // Escape and the close box do nothing. A modal dialog runs its set-up (which may
-// end it at once) before it is shown, with its owner disabled meanwhile.
+// end it at once) before it is shown; while it runs, every other window of the
+// program is disabled (CModalScope), whoever its owner is.
 #pragma once
 
 #include <functional>

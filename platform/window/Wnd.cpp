@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/window/App.h"
@@ -18,6 +19,20 @@
 namespace {
 CWnd* g_capture = nullptr;
 bool g_quitPosted = false;
+int g_modalDepth = 0;
+
+// Messages held while modal loops run, posted when the last one has returned.
+struct HeldMessage {
+    QPointer<QWidget> target;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<HeldMessage>& HeldMessages()
+{
+    static std::vector<HeldMessage> held;
+    return held;
+}
 
 // Mouse events that were queued before a flush carry older timestamps.
 struct MouseFlush : QObject {
@@ -187,6 +202,12 @@ bool CWndWidget::Dispatch(QEvent* event)
         return QWidget::event(event);
     }
     case QEvent::Close:
+        // A window that a modal box disables takes no close from the window
+        // manager either: a second close question must not open over the first.
+        if (event->spontaneous() && !isEnabled()) {
+            event->ignore();
+            return true;
+        }
         // The window decides: the default handling destroys it.
         event->ignore();
         m_wnd->SendMessage(WM_CLOSE, 0, 0);
@@ -390,6 +411,51 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     QCoreApplication::postEvent(m_widget, new PostedMessageEvent(message, wParam, lParam));
     return TRUE;
+}
+
+BOOL CWnd::PostMessageAfterModalLoops(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_modalDepth == 0)
+        return PostMessage(message, wParam, lParam);
+    if (!m_widget || !qApp)
+        return FALSE;
+    HeldMessages().push_back(HeldMessage { m_widget, message, wParam, lParam });
+    return TRUE;
+}
+
+CModalScope::CModalScope(QWidget* modal)
+{
+    ++g_modalDepth;
+    if (!qApp)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        // Windows of their own only: a child window goes with its parent.
+        if (window == modal || window->parentWidget() || !window->isEnabled())
+            continue;
+        window->setEnabled(false);
+        m_disabled.emplace_back(window);
+    }
+}
+
+CModalScope::~CModalScope()
+{
+    for (const QPointer<QWidget>& window : m_disabled) {
+        if (window)
+            window->setEnabled(true);
+    }
+    if (--g_modalDepth > 0)
+        return;
+    std::vector<HeldMessage> held;
+    held.swap(HeldMessages());
+    for (const HeldMessage& m : held) {
+        if (m.target && qApp)
+            QCoreApplication::postEvent(m.target, new PostedMessageEvent(m.message, m.wParam, m.lParam));
+    }
+}
+
+int CModalScope::Depth()
+{
+    return g_modalDepth;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -673,6 +739,11 @@ bool QuitPosted()
 
 void ResetQuitForTesting()
 {
+    if (g_quitPosted && qApp) {
+        // Qt's own "quit now" stays set until an application loop has run.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     g_quitPosted = false;
 }
 

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/wintypes.h"
 
@@ -53,6 +55,10 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Posts now when no modal loop runs; otherwise holds the message until the
+    // last modal loop has returned, so that what it does (delete a screen, say)
+    // never happens under a box still on the call stack.
+    BOOL PostMessageAfterModalLoops(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
@@ -133,6 +139,25 @@ int GetSystemMetrics(int index);
 
 // The outer frame's extra size for a top-level style: left, top (with caption), right, bottom.
 RECT FrameInsets(DWORD style);
+
+// While a modal loop runs every other window of the program takes no input: the
+// scope disables each top-level window that is enabled when it opens (the modal
+// window itself excepted) and enables them again when it ends. Modal dialogs and
+// the plain message boxes both open one, so nested boxes block what lies under
+// them, whoever owns them.
+class CModalScope {
+public:
+    explicit CModalScope(QWidget* modal);
+    ~CModalScope();
+    CModalScope(const CModalScope&) = delete;
+    CModalScope& operator=(const CModalScope&) = delete;
+
+    // How many modal loops are running now.
+    static int Depth();
+
+private:
+    std::vector<QPointer<QWidget>> m_disabled;
+};
 
 // Ends the message loop (and every modal loop running inside it).
 void PostQuitMessage(int exitCode);

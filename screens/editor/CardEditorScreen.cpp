@@ -74,12 +74,16 @@ int LoadSavedCardJob(CWnd* dialog, void* data)
 int SaveNewCardJob(CWnd* dialog, void* data)
 {
     CCardSettings& s = Settings();
+    if (*s.GetSavePath() == '\0')
+        return CARD_ERR_FILE;  // no folder can take the card
     return static_cast<CCardDocument*>(data)->Save(s.GetSavePath(), s.GetCardTitle(), s.GetPrintScale(), 0, dialog);
 }
 
 int SaveReplacingJob(CWnd* dialog, void* data)
 {
     CCardSettings& s = Settings();
+    if (*s.GetSavePath() == '\0')
+        return CARD_ERR_FILE;
     return static_cast<CCardDocument*>(data)->Save(s.GetSavePath(), s.GetCardTitle(), s.GetPrintScale(), 1, dialog);
 }
 
@@ -285,6 +289,7 @@ void CCardEditorScreen::StoreMemo()
 
 int CCardEditorScreen::RunSave(BYTE replace)
 {
+    TellSaveFolderOnce(Settings(), this);
     const int result = RunJob(replace ? SaveReplacingJob : SaveNewCardJob);
     switch (result) {
     case CARD_ERR_MAGIC: ShowError(this, kErrorNotValid); break;
@@ -434,6 +439,10 @@ void CCardEditorScreen::OnChildNotify(WPARAM code, LPARAM lParam)
 void CCardEditorScreen::OnPageCommand(WPARAM code)
 {
     if (code != PAGE_CMD_CLOSE_REQUEST)
+        return;
+    // A request that a box's loop delivers comes while the editor is already
+    // asking, saving or loading: that one answers for the user.
+    if (CModalScope::Depth() > 0)
         return;
     StoreMemo();
     if (AskToSave())

@@ -46,7 +46,8 @@ CSavedCardCatalog& SavedCardCatalog()
 
 void ConnectSavedCardCatalog(CCardSettings& settings)
 {
-    settings.SetSavedCardCounter([](const char* folder) { return SavedCardCatalog().Scan(folder); });
+    settings.SetSavedCardCounter(
+        [](const std::vector<std::string>& folders) { return SavedCardCatalog().Scan(folders); });
 }
 
 // ---- cell ----
@@ -195,6 +196,7 @@ void CSavedCardScreen::CreateControls()
 
 void CSavedCardScreen::Rescan(bool reportEmpty)
 {
+    TellSaveFolderOnce(theApp().settings, this);
     m_list.OpenOnLast(theApp().settings.CountSavedCards());
     m_scanned = true;
     ShowPage();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +115,21 @@ inline void Click(CWnd& button)
     const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
     button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
     button.SendMessage(WM_LBUTTONUP, 0, at);
+}
+
+// A click as the mouse gives it through Qt: it reaches the window only when
+// nothing (a box open over it) has disabled the window.
+inline void MouseClick(CWnd& window)
+{
+    QWidget* widget = window.GetSafeWidget();
+    if (!widget)
+        return;
+    const QPointF at(widget->width() / 2, widget->height() / 2);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
 }
 
 // The picture buttons that are children of a window, in creation order.

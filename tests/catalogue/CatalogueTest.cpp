@@ -3,6 +3,10 @@
 // limit, foreign and short files, and the pictures and details of the cards.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <set>
 
 #include "document/Catalogue.h"
@@ -157,6 +161,49 @@ TEST(SavedCardCatalog, ListsOnlyFilesWithTheSavedCardMagic)
     EXPECT_STREQ(path, "");
     catalog.GetFilePath(-1, path);
     EXPECT_STREQ(path, "");
+}
+
+// The save folder and a configured folder cards no longer go to: one list,
+// sorted by name, each path in its own folder; a folder given twice counts once.
+TEST(SavedCardCatalog, SeveralFoldersMakeOneSortedList)
+{
+    const fs::path save = ScratchFolder("cat-save-now");
+    const fs::path before = ScratchFolder("cat-save-before");
+    WriteMinimalCard(save / "Card20250101000000.DAT");
+    WriteMinimalCard(before / "Card20240101000000.DAT");
+    WriteMinimalCard(before / "Card20260101000000.DAT");
+    CSavedCardCatalog catalog;
+    ASSERT_EQ(catalog.Scan({ save.string() + "/", before.string() + "/", save.string() }), 3);
+    EXPECT_EQ(Names(catalog), (std::vector<std::string> { "Card20240101000000", "Card20250101000000",
+                                                          "Card20260101000000" }));
+    char path[260];
+    catalog.GetFilePath(0, path);
+    EXPECT_EQ(std::string(path), before.string() + "/Card20240101000000.DAT");
+    catalog.GetFilePath(1, path);
+    EXPECT_EQ(std::string(path), save.string() + "/Card20250101000000.DAT");
+}
+
+// What a killed save leaves: its hidden part file goes when the folder is read,
+// once it is older than a running save could be; nothing else of the folder goes.
+TEST(SavedCardCatalog, ReadingAFolderRemovesPartsOfEndedSavesOnly)
+{
+    const fs::path save = ScratchFolder("cat-save-parts");
+    WriteMinimalCard(save / "Card20250101000000.DAT");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name : { ".CardAb12Cd.tmp", ".CardFresh1.tmp", ".CardLong123.tmp", ".Other12345.tmp" }) {
+        WriteMinimalCard(save / name);
+        if (std::string(name) != ".CardFresh1.tmp")
+            fs::last_write_time(save / name, old);
+    }
+    fs::create_symlink(save / "Card20250101000000.DAT", save / ".CardLink12.tmp");
+    const timespec aged[2] { { std::time(nullptr) - 7200, 0 }, { std::time(nullptr) - 7200, 0 } };
+    utimensat(AT_FDCWD, (save / ".CardLink12.tmp").c_str(), aged, AT_SYMLINK_NOFOLLOW);
+    CSavedCardCatalog catalog;
+    ASSERT_EQ(catalog.Scan((save.string() + "/").c_str()), 1);
+    EXPECT_FALSE(fs::exists(save / ".CardAb12Cd.tmp"));
+    for (const char* kept : { ".CardFresh1.tmp", ".CardLong123.tmp", ".Other12345.tmp", "Card20250101000000.DAT" })
+        EXPECT_TRUE(fs::exists(save / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(save / ".CardLink12.tmp"));
 }
 
 TEST(SavedCardCatalog, EmptyOrMissingFolderAndWindowsSeparators)

@@ -86,7 +86,7 @@ TEST_F(DataSet, FrameworkPicturesAreAllRegistered)
     wanted.push_back(Key(DataFolder::Minimum, drive_layout::kPicture));
     wanted.push_back(Key(DataFolder::Screen, wait_layout::kPicture));
     wanted.push_back(Key(DataFolder::Screen, splash_layout::kPicture));
-    EXPECT_EQ(wanted.size(), 22u + 28u + 3u);
+    EXPECT_EQ(wanted.size(), 22u + 30u + 3u);  // the two save-folder notices among the errors
     for (const std::string& name : wanted) {
         const size_t slash = name.find('/');
         const std::string folder = name.substr(0, slash);

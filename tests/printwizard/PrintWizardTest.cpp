@@ -272,6 +272,31 @@ TEST_F(WizardTest, ClearingAsksAndAlwaysStartsAgainAtTheFirstPlace)
     }
 }
 
+// A box over the wizard blocks it: a click on a tab does not switch the panel.
+TEST_F(WizardTest, AQuestionOverTheWizardBlocksItsButtons)
+{
+    WriteCards(2);
+    CPrintWizardScreen& s = Open();
+    Press(s, kArrangeTab);
+    s.SetPlaceCard(0);
+    bool blocked = false;
+    ModalScript script({ [&](CDialog* box) {
+        blocked = !s.IsWindowEnabled();
+        framework_test::MouseClick(*s.GetButton(kStyleTab));
+        ProcessPending();
+        Answer(box, 1);
+    } });
+    Press(s, kClear);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(script.StepsRun(), 1u);
+    EXPECT_EQ(script.extra, 0);
+    EXPECT_EQ(s.GetPanel(), 1);
+    EXPECT_EQ(s.GetCardOfPlace(0), 0);
+    framework_test::MouseClick(*s.GetButton(kStyleTab));
+    ProcessPending();
+    EXPECT_EQ(s.GetPanel(), 0);
+}
+
 TEST_F(WizardTest, TabsSwitchPanelsAndTheStylePanelSetsTheStyle)
 {
     WriteCards(1);

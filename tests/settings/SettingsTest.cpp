@@ -510,16 +510,19 @@ TEST_F(SettingsTest, SavedCardsAreCountedInTheSaveFolder)
     WriteBytes(m_ini, Sample());
     CCardSettings s;
     std::vector<std::string> asked;
-    s.SetSavedCardCounter([&](const char* folder) {
-        asked.push_back(folder);
+    s.SetSavedCardCounter([&](const std::vector<std::string>& folders) {
+        for (const std::string& folder : folders)
+            asked.push_back(folder);
         return 7;
     });
     s.Load("Tessera.ini");
     EXPECT_EQ(s.GetSavedCardCount(), 7);
-    s.SetSavePath("/elsewhere/");
+    const std::string elsewhere = (m_dir / "elsewhere").string() + "/";
+    fs::create_directories(elsewhere);
+    s.SetSavePath(elsewhere.c_str());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], m_cards.string() + "/");
-    EXPECT_EQ(asked[1], "/elsewhere/");
+    EXPECT_EQ(asked[1], elsewhere);
 }
 
 TEST_F(SettingsTest, TemplateNamesGiveOrientationAndMark)
@@ -686,4 +689,48 @@ TEST_F(GermanLocaleTest, NumbersUseADecimalPoint)
     EXPECT_EQ(doc.Find("Tessera", "LeftMargin").value_or(""), "12.25");
     EXPECT_EQ(doc.Find("Tessera", "TopMargin").value_or(""), "10.75");
     EXPECT_EQ(doc.Find("Tessera", "StringColor00").value_or(""), "16777215");  // integers: no grouping
+}
+
+// Where cards go when the configured folder cannot take them, and what the
+// saved-card lists show: never a temporary folder, the reason told once, the
+// configured folder still listed while it can be read.
+TEST_F(SettingsTest, SaveFolderFallbackIsToldOnceAndNeverTemporary)
+{
+    fs::path locked = m_dir / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const std::string home = (m_dir / "home3").string();
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    fs::permissions(m_dir, fs::perms::all);
+    std::ofstream((m_dir / "plain").string()) << "a file";
+    WriteBytes(m_ini, WithKey(Sample(), "SavePath", locked.string() + "/"));
+    fs::permissions(m_ini, fs::perms::all);
+    const std::string dir = m_dir.string();
+    EXPECT_TRUE(RunInChild(
+        [home, dir, locked] {
+            using Why = CCardSettings::SaveFolderFallback;
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            CCardSettings s;
+            s.Load("Tessera.ini");
+            const std::string fallback = home + "/Documents/Tessera/";
+            bool ok = s.GetSavePath() == fallback && s.GetSaveFolderFallback() == Why::NotWritable;
+            ok = ok && s.GetSavedCardFolders() == std::vector<std::string> { fallback, locked.string() + "/" };
+            ok = ok && s.TakeSaveFolderNotice() && !s.TakeSaveFolderNotice();
+            // A folder that is not there: said as missing, not listed.
+            s.SetSavePath((dir + "/absent/").c_str());
+            ok = ok && s.GetSaveFolderFallback() == Why::Missing && s.TakeSaveFolderNotice();
+            ok = ok && s.GetSavedCardFolders() == std::vector<std::string> { fallback };
+            // No folder can be written at all: the configured one stays, and saving fails there.
+            setenv("HOME", (dir + "/plain/home").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/plain/data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (dir + "/plain/config").c_str(), 1);
+            s.SetSavePath((locked.string() + "/").c_str());
+            ok = ok && s.GetSavePath() == locked.string() + "/" && s.GetSaveFolderFallback() == Why::None;
+            ok = ok && std::string(s.GetSavePath()).find("tessera-") == std::string::npos;
+            return ok && !s.TakeSaveFolderNotice();
+        },
+        true));
 }

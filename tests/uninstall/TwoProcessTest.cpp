@@ -130,8 +130,19 @@ TEST(UninstallStart, InstalledProgramHandsOverToItsCopy)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(box.Exists("inst/card"));
     EXPECT_TRUE(box.Exists("inst/Uninstall.ini"));
+    // The first process left its temporary folder to the copy that runs from it.
+    const std::filesystem::path folder = std::filesystem::path(args[0]).parent_path();
+    std::ifstream record(folder / ".owner");
+    long long owner = 0;
+    record >> owner;
+    EXPECT_EQ(owner, copies[0]);
     kill(copies[0], SIGKILL);
     WaitFor([&] { return ProcessesRunningFrom(box.Path("tmp")).empty(); });
+    // Killed, the copy leaves it; the next sweep removes it.
+    setenv("TMPDIR", box.Path("tmp").c_str(), 1);
+    EXPECT_TRUE(WaitFor([&] { return RemoveStaleTempFolders() == 1; }));
+    unsetenv("TMPDIR");
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

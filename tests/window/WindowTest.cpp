@@ -8,6 +8,7 @@
 
 #include "platform/window/App.h"
 #include "platform/window/DCs.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Wnd.h"
 
@@ -160,6 +161,29 @@ TEST_F(WindowLayer, ModalDialogsNestAndDisableTheirOwner)
     EXPECT_FALSE(outerEnabledInside);
     EXPECT_TRUE(owner.IsWindowEnabled());
     EXPECT_FALSE(outer.IsWindow());
+}
+
+// A plain message box blocks the program's windows as a modal dialog does.
+TEST_F(WindowLayer, PlainMessageBoxesBlockEveryWindowWhileOpen)
+{
+    RecordingWnd frame;
+    frame.CreateEx(0, 0, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr);
+    RecordingWnd other;
+    other.CreateEx(0, 0, "other", WS_POPUP | WS_VISIBLE, 210, 0, 200, 200, nullptr);
+    bool frameBlocked = false, otherBlocked = false;
+    QTimer::singleShot(50, [&] {
+        frameBlocked = !frame.IsWindowEnabled();
+        otherBlocked = !other.IsWindowEnabled();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->done(QMessageBox::Ok);
+    });
+    SetMessageBoxHookForTesting({});
+    MessageBoxA(&frame, "text", "caption", MB_OK);
+    EXPECT_TRUE(frameBlocked);
+    EXPECT_TRUE(otherBlocked);
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_TRUE(other.IsWindowEnabled());
 }
 
 TEST_F(WindowLayer, SetUpThatEndsTheDialogNeverShowsIt)

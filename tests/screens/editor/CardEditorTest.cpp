@@ -1,7 +1,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <optional>
 
 #include "app/Messages.h"
 #include "app/layouts/PictureArt.h"
@@ -11,6 +11,7 @@
 #include "screens/saved/SavedCardScreen.h"
 #include "screens/editor/CardEditorLayout.h"
 #include "screens/editor/StepPageLayout.h"
+#include "platform/system/Paths.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 namespace {
@@ -465,7 +466,8 @@ TEST_F(CardEditorTest, AFailedSaveStopsTheStartOver)
 TEST_F(CardEditorTest, AFullSaveFolderRefusesANewFileButReplacingStillWorks)
 {
     const std::string original = OpenSavedCard();
-    World::Get().Settings().SetSavedCardCounter([](const char*) { return CCardEditorScreen::kMaxSavedCards; });
+    World::Get().Settings().SetSavedCardCounter(
+        [](const std::vector<std::string>&) { return CCardEditorScreen::kMaxSavedCards; });
     Modify();
     {
         ModalAnswers modals({ ModalAnswers::Answer(4) });
@@ -520,6 +522,123 @@ TEST_F(CardEditorTest, TheFramesCloseRequestAsksAndQuits)
     ProcessPending();
     EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 17", "question 17" }));
     EXPECT_EQ(frame.log, (std::vector<Posted> { { WM_STAGE_SWITCH, STAGE_QUIT, 0 } }));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screens_test;
+using namespace card_editor_layout;
+
+// A box over the editor blocks it: its buttons take no click meanwhile.
+TEST_F(CardEditorTest, AQuestionOverTheEditorBlocksItsButtons)
+{
+    Open();
+    Modify();
+    bool blocked = false;
+    ModalAnswers modals({ [&](CDialog* question) {
+        blocked = !editor->IsWindowEnabled();
+        framework_test::MouseClick(*editor->GetButton(kMainMenu));
+        framework_test::MouseClick(*editor->GetButton(kQuit));
+        ProcessPending();
+        ModalAnswers::Answer(1)(question);
+    } });
+    Notify(NOTIFY_SAVE_REQUEST);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 9" }));
+    EXPECT_TRUE(frame.log.empty());
+    // Afterwards the buttons work again.
+    ModalAnswers leave({ ModalAnswers::Answer(5) });
+    framework_test::MouseClick(*editor->GetButton(kMainMenu));
+    ProcessPending();
+    EXPECT_EQ(leave.seen, (std::vector<std::string> { "question 17" }));
+    EXPECT_EQ(frame.log, (std::vector<Posted> { { WM_STAGE_SWITCH, STAGE_MAIN_MENU, 0 } }));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screens_test;
+using namespace card_editor_layout;
+
+// HOME and the data folders the per-user save folder is found from, for one test.
+class UserFolders {
+public:
+    explicit UserFolders(const std::string& home)
+    {
+        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" }) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    }
+    ~UserFolders()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(CardEditorTest, AMissingSaveFolderIsSaidOnceAndCardsGoToTheUsersFolder)
+{
+    const std::string home = World::Get().root + "home-" + std::to_string(getpid()) + "/";
+    UserFolders user(home);
+    World::Get().Settings().SetSavePath((folder + "gone/").c_str());
+    const std::string fallback = World::Get().Settings().GetSavePath();
+    EXPECT_EQ(fallback, home + "Documents/Tessera/");
+    Open();
+    for (int save = 0; save < 2; ++save) {
+        Modify(save == 0 ? "first" : "second");
+        std::string detail;
+        // A new card: question 9, save; then a saved one: question 16, replace its file.
+        ModalAnswers modals({ ModalAnswers::Answer(save == 0 ? 0 : 3), [&](CDialog* box) {
+                                 if (auto* error = dynamic_cast<CErrorDialog*>(box))
+                                     detail = error->GetDetail();
+                                 ModalAnswers::Acknowledge()(box);
+                                 ModalAnswers::Answer(0)(box);  // question 2 when no notice came
+                             } });
+        Notify(NOTIFY_SAVE_REQUEST);
+        if (save == 0) {
+            EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 9", "error 28", "question 2" }));
+            EXPECT_EQ(detail, fallback);
+        } else {
+            EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 16", "question 2" }));
+        }
+    }
+    EXPECT_EQ(CountCardFiles(fallback), 1);
+    fs::remove_all(home);
+}
+
+TEST_F(CardEditorTest, WithNoFolderToTakeTheCardTheSaveFailsAndWritesNothing)
+{
+    // Folders below a plain file cannot be made, not even by the superuser.
+    const std::string blocker = World::Get().root + "blocker-" + std::to_string(getpid());
+    std::ofstream(blocker) << "a file, not a folder";
+    UserFolders user(blocker + "/home");
+    World::Get().Settings().SetSavePath((blocker + "/cards/").c_str());
+    EXPECT_EQ(std::string(World::Get().Settings().GetSavePath()), blocker + "/cards/");
+    Open();
+    Modify();
+    {
+        ModalAnswers modals({ ModalAnswers::Answer(0) });
+        Notify(NOTIFY_SAVE_REQUEST);
+        EXPECT_EQ(modals.seen, (std::vector<std::string> { "question 9", "error 24", "error 22" }));
+    }
+    EXPECT_TRUE(editor->GetDocument().IsModified());
+    EXPECT_TRUE(editor->IsFromTemplate());
+    EXPECT_EQ(CountCardFiles(GetTempFolder()), 0);
+    fs::remove(blocker);
 }
 
 }  // namespace

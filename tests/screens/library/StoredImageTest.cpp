@@ -213,6 +213,46 @@ TEST_F(StoredImageTest, AddingUntilFullJumpsToTheNewImageThenRefuses)
     EXPECT_EQ(Files(".ims"), 20);
 }
 
+// A box over the library blocks it: its Delete and Close take no click.
+TEST_F(StoredImageTest, AnErrorOverTheLibraryBlocksItsButtons)
+{
+    Store(20);
+    int questions = 0;
+    bool blocked = false;
+    ModalScript script({
+        [&](CDialog* d) {
+            Settle();
+            Press(d, kAddId);  // twenty already: error 26
+            EXPECT_TRUE(d->IsWindow());
+            Press(d, kCloseId);
+        },
+        [&](CDialog* box) {
+            CImageLibraryDialog* library = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* l = dynamic_cast<CImageLibraryDialog*>(CWnd::FromWidget(w)))
+                    library = l;
+            ASSERT_NE(library, nullptr);
+            blocked = !library->IsWindowEnabled();
+            framework_test::MouseClick(library->GetButton(1));  // delete
+            framework_test::MouseClick(library->GetButton(3));  // close
+            ProcessFor(50);
+            EXPECT_TRUE(library->IsWindow());
+            Acknowledge(box, nullptr);
+        },
+        [&](CDialog* question) {
+            ++questions;
+            Answer(question, 1);
+        },
+    });
+    CImageLibraryDialog library(nullptr, IMAGE_LIBRARY_CHOOSE);
+    EXPECT_EQ(library.DoModal(), IDCANCEL);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(script.extra, 0);
+    EXPECT_EQ(Settings().GetImageCount(), 20);
+    EXPECT_EQ(Files(".img"), 20);
+}
+
 TEST_F(StoredImageTest, PagesStopAtBothEndsAndTheSelectionStaysOnAnImage)
 {
     Store(15);
