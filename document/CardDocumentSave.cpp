@@ -1,7 +1,6 @@
-// Saving a card: every picture is first written to its own "Kzm" temporary
-// file so that its size is known before the header, which precedes the
-// pictures, is written; the card file is then written front to back in one
-// pass. The card file itself is built under a hidden name in the save folder
+// Saving a card: every picture is first encoded into memory so that its size
+// is known before the header, which precedes the pictures, is written; the
+// card file is then written front to back in one pass. The card file itself is built under a hidden name in the save folder
 // and only given its card name when it is complete on disk, and the
 // document's header, path and flags change only after that succeeded, so a
 // failed save leaves the previous card, the folder and the document as they
@@ -26,6 +25,7 @@
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
 #include "imaging/GvText.h"
+#include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/system/Clock.h"
@@ -101,29 +101,27 @@ private:
     bool m_armed { true };
 };
 
-// The pictures of one save, each in its own temporary file, in file order.
+// The pictures of one save, each as the bytes of its file, in file order.
 class SavedPictures {
 public:
-    // Writes `image` as `type` into a new temporary file and fills `record`
-    // with the running offset and the file's size. False when it cannot be
-    // encoded (or the card would pass the 4 GiB its offsets can address).
+    // Writes `image` as `type` and fills `record` with the running offset and
+    // the file's size. False when it cannot be encoded (or the card would pass
+    // the 4 GiB its offsets can address).
     bool Add(CGvDib* image, int type, PictureRecord* record)
     {
-        auto temp = std::make_unique<CKzmTempFile>();
-        if (image == nullptr || !temp->Created() || !m_imageFile.Save(image, temp->Path(), type))
+        auto file = std::make_unique<GvMemoryFile>();
+        if (image == nullptr || !file->Stream() || !m_imageFile.SaveToStream(image, file->Stream(), type)
+            || !file->Finish() || file->Size() == 0)
             return false;
-        struct stat st {};
-        if (stat(temp->Path(), &st) != 0 || st.st_size <= 0)
-            return false;
-        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        const std::uint64_t size = file->Size();
         if (m_offset + size > 0xFFFFFFFFull)
             return false;
         record->present = 1;
         record->offset = static_cast<std::uint32_t>(m_offset);
         record->size = static_cast<std::uint32_t>(size);
         m_offset += size;
-        m_parts.push_back(SavedCardPart { temp->Path(), record->size });
-        m_files.push_back(std::move(temp));
+        m_parts.push_back(SavedCardPart { file->Data(), record->size });
+        m_files.push_back(std::move(file));
         return true;
     }
     // A row without a picture still has its place in the file order.
@@ -133,7 +131,7 @@ public:
 
 private:
     CGvImageFile m_imageFile;
-    std::vector<std::unique_ptr<CKzmTempFile>> m_files;  // removed with this object
+    std::vector<std::unique_ptr<GvMemoryFile>> m_files;  // the bytes the parts point at
     std::vector<SavedCardPart> m_parts;
     std::uint64_t m_offset { kSavedCardHeaderBytes };
 };

@@ -1,5 +1,6 @@
 #include "imaging/GvDib32.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/GvDibDecoder.h"
@@ -58,12 +59,29 @@ BOOL CGvDib32::MergeColourAndMask(CGvDib* colour, CGvDib* mask)
     const int mw = mask->GetWidth(), mh = mask->GetHeight();
     if (!merged.Create(w, h, 0u))
         return FALSE;
-    for (int i = 0; i < h; ++i)
-        for (int j = 0; j < w; ++j) {
-            const std::uint32_t c = colour->GetPixel(j, i);
-            const std::uint32_t a = j < mw && i < mh ? mask->GetPixel(j, i) & 0xFF : 0;
-            merged.SetPixel(j, i, (c & 0x00FFFFFFu) | a << 24);
+    // The container readers' pair (a plain 24-bit colour picture and a grey
+    // mask) is merged a row at a time; any other through the pixel accessors.
+    if (GvIsInFormat(colour->GetBlock(), GvImageFormat::Rgb24) && GvIsInFormat(mask->GetBlock(), GvImageFormat::Grey8)) {
+        const int maskedRows = std::min(h, mh), maskedColumns = std::min(w, mw);
+        for (int i = 0; i < h; ++i) {
+            const BYTE* c = colour->RowOf(i);
+            const BYTE* m = i < maskedRows ? mask->RowOf(i) : nullptr;
+            BYTE* out = merged.RowOf(i);
+            for (int j = 0; j < w; ++j, c += 3, out += 4) {
+                out[0] = c[0];
+                out[1] = c[1];
+                out[2] = c[2];
+                out[3] = m && j < maskedColumns ? m[j] : 0;
+            }
         }
+    } else {
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) {
+                const std::uint32_t c = colour->GetPixel(j, i);
+                const std::uint32_t a = j < mw && i < mh ? mask->GetPixel(j, i) & 0xFF : 0;
+                merged.SetPixel(j, i, (c & 0x00FFFFFFu) | a << 24);
+            }
+    }
     CGvDib::Free();
     return Attach(merged.Detach(), 0);
 }

@@ -1,5 +1,6 @@
 #include "imaging/files/FileIo.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -68,4 +69,40 @@ void GvRemoveOutput(const char* path)
     struct stat st {};
     if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode))
         std::remove(path);
+}
+
+GvMemoryFile::GvMemoryFile() : m_stream(open_memstream(&m_data, &m_size)) {}
+
+GvMemoryFile::~GvMemoryFile()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    std::free(m_data);
+}
+
+bool GvMemoryFile::Finish()
+{
+    if (!m_stream)
+        return false;
+    bool ok = std::ferror(m_stream) == 0;
+    ok = std::fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+    return ok;
+}
+
+std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size)
+{
+    if (!data || size == 0)
+        return nullptr;
+    return fmemopen(const_cast<unsigned char*>(data), size, "rb");
+}
+
+bool GvReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
+{
+    GvFile file(path, "rb");
+    const long long size = file.Size();
+    if (!file.IsOpen() || size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    return file.Read(bytes.data(), bytes.size());
 }

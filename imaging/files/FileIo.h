@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class GvFile {
 public:
@@ -30,6 +31,33 @@ private:
 };
 
 void GvRemoveOutput(const char* path);
+
+// A picture file written in memory: the stream writers take its stream as they
+// take a file's, so a card can hold the exact bytes of a file without one.
+class GvMemoryFile {
+public:
+    GvMemoryFile();  // Stream() is null when no stream could be opened
+    ~GvMemoryFile();
+    GvMemoryFile(const GvMemoryFile&) = delete;
+    GvMemoryFile& operator=(const GvMemoryFile&) = delete;
+
+    std::FILE* Stream() const { return m_stream; }
+    // Ends writing; false when a write failed. Data and Size hold the bytes then.
+    bool Finish();
+    const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(m_data); }
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::FILE* m_stream { nullptr };
+    char* m_data { nullptr };
+    std::size_t m_size { 0 };
+};
+
+// A read-only stream over bytes the caller keeps alive; null for no bytes.
+std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size);
+
+// The whole of a regular file; false when it cannot be opened or read.
+bool GvReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
 // Little-endian fields of the file headers.
 inline std::uint32_t GvReadU32(const unsigned char* p)

@@ -128,17 +128,25 @@ void PLOMJpegReader::RunWorker()
 
 BITMAPINFOHEADER* PLOMJpegReader::Load(const char* path, CWnd* window)
 {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    BITMAPINFOHEADER* picture = LoadFromStream(file, window);
+    if (file)
+        std::fclose(file);
+    return picture;
+}
+
+BITMAPINFOHEADER* PLOMJpegReader::LoadFromStream(std::FILE* file, CWnd* window)
+{
     m_window = window;
     m_picture = nullptr;
     m_percent = 0;
     m_workerFailed = false;
     m_cancelled = false;
-    m_file = path ? std::fopen(path, "rb") : nullptr;
-    if (!m_file) {
+    if (!file) {
         SetStatus(JPEG_STATUS_OPEN_FAILED);
         return nullptr;
     }
-
+    m_file = file;
     bool ok = false;
     std::memset(&m_decompressor, 0, sizeof m_decompressor);
     m_decompressor.err = JpegInstallErrorManager(m_error);
@@ -161,7 +169,6 @@ BITMAPINFOHEADER* PLOMJpegReader::Load(const char* path, CWnd* window)
     }
 
     jpeg_destroy_decompress(&m_decompressor);
-    std::fclose(m_file);
     m_file = nullptr;
     if (ok)
         return m_picture;

@@ -21,6 +21,8 @@ public:
     // the process heap (malloc), zero-filled; the caller owns it. Null on any
     // failure, with the status (and for codec errors the code and text) set.
     BITMAPINFOHEADER* Load(const char* path, CWnd* window);
+    // The same from an open stream at its position (the stream stays open).
+    BITMAPINFOHEADER* LoadFromStream(std::FILE* stream, CWnd* window);
 
     // The zero-filled 24-bit picture: 40-byte header, no palette, rows of
     // (3 x width + 3) rounded down to 4 bytes. Null when too large or no memory.
