@@ -352,4 +352,20 @@ protected:
     int m_fillTolerance { 1 };
     std::uint32_t m_penColour { 0xFF000000u };         // 0xAARRGGBB, top byte = pen alpha
     CGvDib24* m_heldScreenCopy[2] { nullptr, nullptr };  // screen copies out of the rows while printing
+
+    // The full-resolution photo of rows 1 and 4 with the row's effects
+    // applied, made once for saving and printing and kept while the photo and
+    // its effects stay as they were made from.
+    struct FilteredPhoto {
+        std::unique_ptr<CGvDib24> picture;       // null: none made
+        const CGvDib24* source { nullptr };      // the photo it was made from
+        const PackedDib* sourceBlock { nullptr };
+        EffectSetting effects[kEffectCount];     // the effects it has
+    };
+    // The filtered photo of a row index (0 or 1), made when it is missing or
+    // out of date; null when it cannot be made.
+    CGvDib24* FilteredFullPhoto(int index);
+    // Every change of a row's photo drops its filtered photo.
+    void ForgetFilteredPhoto(int index);
+    FilteredPhoto m_filtered[2];
 };
