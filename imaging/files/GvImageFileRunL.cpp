@@ -53,8 +53,19 @@ bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
                                                          : mask.Create(image->GetWidth(), image->GetHeight(), 255);
         return made && mask.GetBlock();
     }
+    // Both blocks are made in their classes' formats, so attaching them
+    // converts nothing.
     const int w = image->GetWidth(), h = image->GetHeight();
-    if (!colour.Create(w, h, 0u) || !mask.Create(w, h, 0u))
+    PackedDib* colourBlock = AllocPackedDib(w, h, 24, 0);
+    if (!colourBlock || !colour.Attach(colourBlock, 1))
+        return false;
+    PackedDib* maskBlock = AllocPackedDib(w, h, 8);
+    if (!maskBlock)
+        return false;
+    RGBQUAD* grey = PackedDibPalette(maskBlock);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+    if (!mask.Attach(maskBlock, 1))
         return false;
     for (int y = 0; y < h; ++y) {
         const BYTE* from = image->RowOf(y);
