@@ -62,17 +62,22 @@ BOOL CGvDib32::MergeColourAndMask(CGvDib* colour, CGvDib* mask)
     // The container readers' pair (a plain 24-bit colour picture and a grey
     // mask) is merged a row at a time; any other through the pixel accessors.
     if (GvIsInFormat(colour->GetBlock(), GvImageFormat::Rgb24) && GvIsInFormat(mask->GetBlock(), GvImageFormat::Grey8)) {
-        const int maskedRows = std::min(h, mh), maskedColumns = std::min(w, mw);
+        const int maskedRows = std::min(h, mh);
         for (int i = 0; i < h; ++i) {
             const BYTE* c = colour->RowOf(i);
             const BYTE* m = i < maskedRows ? mask->RowOf(i) : nullptr;
+            const int masked = m ? std::min(w, mw) : 0;
             BYTE* out = merged.RowOf(i);
-            for (int j = 0; j < w; ++j, c += 3, out += 4) {
-                out[0] = c[0];
-                out[1] = c[1];
-                out[2] = c[2];
-                out[3] = m && j < maskedColumns ? m[j] : 0;
-            }
+            // Pixels outside the mask stay transparent.
+            auto put = [&](int j, std::uint32_t alpha) {
+                const std::uint32_t v = c[3 * j] | static_cast<std::uint32_t>(c[3 * j + 1]) << 8
+                    | static_cast<std::uint32_t>(c[3 * j + 2]) << 16 | alpha << 24;
+                std::memcpy(out + 4 * j, &v, 4);
+            };
+            for (int j = 0; j < masked; ++j)
+                put(j, m[j]);
+            for (int j = masked; j < w; ++j)
+                put(j, 0);
         }
     } else {
         for (int i = 0; i < h; ++i)

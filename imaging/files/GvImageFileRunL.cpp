@@ -2,6 +2,7 @@
 // and the two-part containers "JPG@" and "Imc@" (colour part + "RunL" mask).
 // A container's parts are made in memory and read from the container's bytes
 // in place; colour and mask are split and merged a row at a time.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -241,6 +242,8 @@ PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t s
         return nullptr;
     const BYTE* part1 = data + kContainerHeaderBytes;
     const BYTE* part2 = part1 + l1;
+    if (colour == Colour::Jpeg)
+        return LoadJpegWithMask(part1, static_cast<std::size_t>(l1), part2, static_cast<std::size_t>(l2));
     CGvDib24 colourImage;
     CGvDibMask mask;
     CGvDib32 result;
@@ -253,5 +256,34 @@ PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t s
         return nullptr;
     if (!result.MergeColourAndMask(&colourImage, &mask))
         return nullptr;
+    return result.Detach();
+}
+
+// "JPG@": the colours are decoded straight into a 32-bit picture, which then
+// takes its alpha from the mask in place (as the merge of a 24-bit colour
+// picture with the mask gives it: 0 wherever the mask does not reach).
+PackedDib* CGvImageFile::LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2)
+{
+    m_jpegReader.SetOutputBits(32);
+    CGvDib32 result;
+    PackedDib* colourBlock = LoadJpegFromMemory(part1, l1);
+    m_jpegReader.SetOutputBits(24);
+    if (!colourBlock || !result.Attach(colourBlock, 1))
+        return nullptr;
+    CGvDibMask mask;
+    PackedDib* maskBlock = LoadRunLFromMemory(part2, l2);
+    if (!maskBlock || !mask.Attach(maskBlock, 1))
+        return nullptr;
+    const int w = result.GetWidth(), h = result.GetHeight();
+    const int rows = std::min(h, mask.GetHeight()), columns = std::min(w, mask.GetWidth());
+    for (int y = 0; y < h; ++y) {
+        BYTE* out = result.RowOf(y) + 3;
+        const BYTE* m = y < rows ? mask.RowOf(y) : nullptr;
+        const int masked = m ? columns : 0;
+        for (int x = 0; x < masked; ++x)
+            out[4 * x] = m[x];
+        for (int x = masked; x < w; ++x)
+            out[4 * x] = 0;
+    }
     return result.Detach();
 }
