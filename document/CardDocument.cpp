@@ -11,6 +11,7 @@
 #include "document/TemplateFile.h"
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
+#include "imaging/GvEffectText.h"
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
 
@@ -67,6 +68,7 @@ void CCardDocument::Reset()
         delete m_fullPhoto[i];
         m_fullPhoto[i] = nullptr;
         ForgetFilteredPhoto(i);
+        m_wideText[i] = WideText {};
         m_halved[i] = 0;
         ResetEffectSettings(m_effects[i]);
     }

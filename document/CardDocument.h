@@ -27,6 +27,7 @@ class CGvLayerCanvas;
 class CGvPrinter;
 class CGvText;
 class CGvEffectText;
+class CGvEffectTextStyle;
 class CTemplateFile;   // document/TemplateFile.h
 class CSavedCardFile;  // document/SavedCardFile.h
 struct PictureRecord;  // document/CardFileReader.h: the 288-byte picture record, decoded
@@ -368,4 +369,19 @@ protected:
     // Every change of a row's photo drops its filtered photo.
     void ForgetFilteredPhoto(int index);
     FilteredPhoto m_filtered[2];
+
+    // The composite's effect texts, a pixel wider and higher than rows 12
+    // and 13, kept with the row's style and the box they were fitted to, so a
+    // text that did not change is not fitted again at the next save.
+    struct WideText {
+        std::unique_ptr<CGvEffectText> text;       // null while in the canvas
+        std::unique_ptr<CGvEffectTextStyle> from;  // the row's style it was made from
+        int width { 0 };
+        int height { 0 };
+    };
+    // The wide copy of `row`'s text for a box of width x height, kept or new;
+    // the caller owns it until it hands it back with KeepWideText.
+    CGvEffectText* TakeWideText(int k, const CGvEffectText& row, int width, int height);
+    void KeepWideText(int k, CGvEffectText* text);
+    WideText m_wideText[2];
 };

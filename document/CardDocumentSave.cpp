@@ -264,7 +264,8 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
                 if (heldTexts[k] == nullptr)
                     continue;
                 const int row = CARD_ROW_EFFECTTEXT1 + k;
-                delete canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, heldTexts[k]);
+                KeepWideText(k, static_cast<CGvEffectText*>(
+                                    canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, heldTexts[k])));
                 GvLayer& layer = canvas.layers[row];
                 layer.width = heldBoxes[k].width;
                 layer.height = heldBoxes[k].height;
@@ -296,14 +297,12 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
             GvLayer& layer = canvas.layers[row];
             if (layer.type != GV_LAYER_EFFECTTEXT || layer.effectText == nullptr)
                 continue;
-            auto* wide = new CGvEffectText;
-            wide->SetStyle(layer.effectText->GetStyle());
-            wide->SetBoxSize(layer.width + 1, layer.height + 1);
-            wide->Relayout();
+            CGvEffectText* wide = TakeWideText(k, *layer.effectText, layer.width + 1, layer.height + 1);
             heldBoxes[k] = LayerBox { layer.x, layer.y, layer.width, layer.height };
             heldTexts[k] = static_cast<CGvEffectText*>(canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, wide));
             if (heldTexts[k] == nullptr) {
                 delete wide;
+                m_wideText[k] = WideText {};
                 continue;
             }
             layer.width += 1;
@@ -402,4 +401,40 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
     canvas.modified = 0;
     SendPercent(progress, 100);
     return CARD_OK;
+}
+
+namespace {
+
+bool SameEffectTextStyle(const CGvEffectTextStyle& a, const CGvEffectTextStyle& b)
+{
+    return std::strcmp(a.text, b.text) == 0 && std::strcmp(a.face, b.face) == 0 && a.boxWidth == b.boxWidth
+        && a.boxHeight == b.boxHeight && a.bold == b.bold && a.italic == b.italic && a.edgeEffect == b.edgeEffect
+        && a.shapeEffect == b.shapeEffect && a.textColour == b.textColour && a.effectColour == b.effectColour
+        && a.charset == b.charset;
+}
+
+}  // namespace
+
+CGvEffectText* CCardDocument::TakeWideText(int k, const CGvEffectText& row, int width, int height)
+{
+    WideText& kept = m_wideText[k];
+    if (kept.text && kept.from && kept.width == width && kept.height == height
+        && SameEffectTextStyle(*kept.from, row.GetStyle()))
+        return kept.text.release();
+    kept = WideText {};
+    auto wide = std::make_unique<CGvEffectText>();
+    wide->SetStyle(row.GetStyle());
+    wide->SetBoxSize(width, height);
+    wide->Relayout();
+    kept.from = std::make_unique<CGvEffectTextStyle>(row.GetStyle());
+    kept.width = width;
+    kept.height = height;
+    return wide.release();
+}
+
+void CCardDocument::KeepWideText(int k, CGvEffectText* text)
+{
+    m_wideText[k].text.reset(text);
+    if (!text)
+        m_wideText[k] = WideText {};
 }

@@ -400,10 +400,11 @@ TEST_F(CardFiles, RecordsAreThePlainFilesOfTheirPictures)
     }
 }
 
-// The photos with their effects are made once for saving and printing and
-// kept; every edit of a photo, its crop or its effects, in any order, gives the
-// composite a document that never saved before gives for the same card.
-TEST_F(CardFiles, KeptFilteredPhotosFollowEveryEdit)
+// The photos with their effects and the composite's wider effect texts are
+// made once and kept; every edit of a photo, its crop, its effects or a text,
+// in any order, gives the composite a document that never saved before gives
+// for the same card.
+TEST_F(CardFiles, KeptPhotosAndTextsFollowEveryEdit)
 {
     const std::string name = WriteSample(true);
     auto newPhoto = [](int w, int h) {
@@ -427,6 +428,12 @@ TEST_F(CardFiles, KeptFilteredPhotosFollowEveryEdit)
         [](CCardDocument& d) { d.GetEffects(d.SlotToRow(1))[2] = EffectSetting { 1, 0, 255 }; },
         [](CCardDocument& d) { d.RotatePhoto(4); },
         [](CCardDocument& d) { d.SetPhotoOrder(1, 0); },
+        [](CCardDocument& d) { d.SetEffectTextString(12, "Another text"); },
+        [](CCardDocument& d) { d.SetEffectTextEdge(12, 1); },
+        [](CCardDocument& d) { d.SetEffectTextColours(13, 0x0000FF, 0xFF0000); },
+        [](CCardDocument& d) { d.SetEffectTextShape(13, 5); },
+        [](CCardDocument& d) { d.GetCanvas()->MoveResizeLayer(12, 20, 30, 200, 60, 0); },
+        [](CCardDocument& d) { d.SetEffectTextBold(12, 1); },
     };
     auto composite = [&](CCardDocument& d) {
         EXPECT_EQ(d.Save(saves.c_str(), "t", 1, 1, nullptr), CARD_OK);
