@@ -78,10 +78,9 @@ class CGvText;
 class CGvEffectText;
 
 // The text objects of a record (defined with the card loads): the record's
-// text, face, character set, colours and switches in a box of width x height.
-// An effect text from a saved card (savedBox 1) is laid out a second time in
-// that box, as the card showed it; a plain text is fitted into its box.
-CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height, BYTE savedBox);
+// text, face, character set, colours and switches in a box of width x height,
+// each fitted into its box.
+CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height);
 CGvText* MakePlainTextFromRecord(const TextRecord& record, int width, int height);
 
 // Copies a string into a fixed field of `fieldBytes` (terminator included),

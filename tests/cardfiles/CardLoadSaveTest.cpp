@@ -12,6 +12,7 @@
 #include "document/TemplateFile.h"
 #include "imaging/files/GvImageFile.h"
 #include "imaging/GvDib24.h"
+#include "imaging/GvEffectText.h"
 #include "platform/system/Clock.h"
 #include "tests/cardfiles/CardFilesSupport.h"
 #include "tools/temwriter/TemWriter.h"
@@ -468,6 +469,40 @@ TEST_F(CardFiles, KeptPhotosAndTextsFollowEveryEdit)
     const std::vector<char> first = composite(loaded);
     EXPECT_TRUE(composite(loaded) == first);
     EXPECT_TRUE(composite(again) == first);
+}
+
+// An effect text from a saved record is fitted to its box once: the second
+// fit in the same box, which the plain way makes, gives the same extent and
+// the same pixels for every edge effect and shape.
+TEST_F(CardFiles, SavedEffectTextIsFittedOnce)
+{
+    TextRecord record;
+    record.present = 1;
+    std::strcpy(record.text, "Happy\nBirthday!");
+    record.textColour = 0x2040E0;
+    record.secondColour = 0xE0E0E0;
+    for (const auto& [w, h] : { std::pair { 180, 44 }, { 61, 23 }, { 301, 95 } })
+        for (int edge = 0; edge <= 3; ++edge)
+            for (int shape = 0; shape <= 8; ++shape) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " edge " + std::to_string(edge) + " shape "
+                             + std::to_string(shape));
+                record.edge = edge;
+                record.shape = shape;
+                std::unique_ptr<CGvEffectText> once(MakeEffectTextFromRecord(record, w, h));
+                std::unique_ptr<CGvEffectText> twice(MakeEffectTextFromRecord(record, w, h));
+                twice->SetBoxSize(w, h);
+                twice->Relayout();
+                const CGvEffectTextStyle& a = once->GetStyle();
+                const CGvEffectTextStyle& b = twice->GetStyle();
+                ASSERT_EQ(a.boxWidth, b.boxWidth);
+                ASSERT_EQ(a.boxHeight, b.boxHeight);
+                CGvDib24 pa, pb;
+                ASSERT_TRUE(pa.Create(a.boxWidth + 4, a.boxHeight + 4, 0x808080u));
+                ASSERT_TRUE(pb.Create(a.boxWidth + 4, a.boxHeight + 4, 0x808080u));
+                once->Render(pa.GetHeader(), pa.GetBits(), 2, 2, 0, 0, a.boxWidth, a.boxHeight);
+                twice->Render(pb.GetHeader(), pb.GetBits(), 2, 2, 0, 0, a.boxWidth, a.boxHeight);
+                EXPECT_EQ(std::memcmp(pa.GetBits(), pb.GetBits(), static_cast<std::size_t>(pa.GetStride()) * pa.GetHeight()), 0);
+            }
 }
 
 TEST_F(CardFiles, ThumbnailPreviewAndCompositeSizes)
