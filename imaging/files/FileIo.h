@@ -32,6 +32,21 @@ private:
 
 void GvRemoveOutput(const char* path);
 
+// Creates the file at `path` and writes it with write(stream); a write or a
+// close that fails removes the file again.
+template <class Write>
+bool GvWriteFile(const char* path, Write write)
+{
+    GvFile file(path, "wb");
+    if (!file.IsOpen())
+        return false;
+    bool ok = write(file.Get());
+    ok = file.Close() && ok;
+    if (!ok)
+        GvRemoveOutput(path);
+    return ok;
+}
+
 // A picture file written in memory: the stream writers take its stream as they
 // take a file's, so a card can hold the exact bytes of a file without one.
 class GvMemoryFile {

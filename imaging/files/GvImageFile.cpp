@@ -311,32 +311,14 @@ BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
 {
     if (!block || PackedDibByteSize(block) == 0 || !path)
         return FALSE;
-    GvFile file(path, "wb");
-    if (!file.IsOpen())
-        return FALSE;
-    bool ok = WriteBmp(block, file.Get()) != FALSE;
-    ok = file.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
-    return TRUE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteBmp(block, stream) != FALSE; }) ? TRUE : FALSE;
 }
 
 BOOL CGvImageFile::SaveJpeg(CGvDib* image, const char* path)
 {
     if (!image || !image->GetBlock() || !path)
         return FALSE;
-    GvFile file(path, "wb");
-    if (!file.IsOpen())
-        return FALSE;
-    bool ok = WriteJpeg(image, file.Get()) != FALSE;
-    ok = file.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
-    return TRUE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteJpeg(image, stream) != FALSE; }) ? TRUE : FALSE;
 }
 
 BOOL CGvImageFile::WriteJpeg(CGvDib* image, std::FILE* stream)

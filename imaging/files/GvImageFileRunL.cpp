@@ -111,16 +111,7 @@ BOOL CGvImageFile::SaveRunL(const PackedDib* block, const char* path)
 {
     if (!block || PackedDibByteSize(block) == 0 || !path)
         return FALSE;
-    GvFile file(path, "wb");
-    if (!file.IsOpen())
-        return FALSE;
-    bool ok = WriteRunL(block, file.Get()) != FALSE;
-    ok = file.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
-    return TRUE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteRunL(block, stream) != FALSE; }) ? TRUE : FALSE;
 }
 
 PackedDib* CGvImageFile::LoadRunL(const char* path)
@@ -213,16 +204,8 @@ BOOL CGvImageFile::SaveContainer(CGvDib* image, const char* path, const char mag
     Parts parts;
     if (!BuildContainer(image, colour, parts))
         return FALSE;
-    GvFile out(path, "wb");
-    if (!out.IsOpen())
-        return FALSE;
-    bool ok = WriteContainer(magic, parts, out.Get()) != FALSE;
-    ok = out.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
-    return TRUE;
+    const bool written = GvWriteFile(path, [&](std::FILE* out) { return WriteContainer(magic, parts, out) != FALSE; });
+    return written ? TRUE : FALSE;
 }
 
 PackedDib* CGvImageFile::LoadContainer(const char* path, const char magic[4], Colour colour)
