@@ -64,6 +64,7 @@ private:
     BOOL WriteContainerFile(CGvDib* image, std::FILE* out, const char magic[4], Colour colour);
     PackedDib* LoadContainer(const char* path, const char magic[4], Colour colour);
     PackedDib* LoadContainerFromMemory(const BYTE* data, std::size_t size, const char magic[4], Colour colour);
+    PackedDib* WidenWithMask(PackedDib* colourBlock, CGvDib& mask);
     PackedDib* LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2);
     PackedDib* LoadBmpFromMemory(const BYTE* data, std::size_t size);
     PackedDib* LoadJpegFromMemory(const BYTE* data, std::size_t size);

@@ -227,17 +227,56 @@ PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t s
     const BYTE* part2 = part1 + l1;
     if (colour == Colour::Jpeg)
         return LoadJpegWithMask(part1, static_cast<std::size_t>(l1), part2, static_cast<std::size_t>(l2));
+    if (PackedDib* colourBlock = LoadCompressedBmpFromMemory(part1, static_cast<std::size_t>(l1))) {
+        CGvDibMask mask;
+        PackedDib* maskBlock = LoadRunLFromMemory(part2, static_cast<std::size_t>(l2));
+        if (!maskBlock || !mask.Attach(maskBlock, 1)) {
+            CGvLibBase::Free(colourBlock);
+            return nullptr;
+        }
+        return WidenWithMask(colourBlock, mask);
+    }
+    return nullptr;
+}
+
+PackedDib* CGvImageFile::WidenWithMask(PackedDib* colourBlock, CGvDib& mask)
+{
+    // The codec's 24-bit block grows into the 32-bit picture: each memory row
+    // moves up to its wider place, last row and last pixel first, so nothing
+    // is overwritten before it is read. Too large a picture for that takes the
+    // merge into a new picture.
+    const int w = colourBlock->biWidth, h = colourBlock->biHeight;
+    const std::size_t narrow = static_cast<std::size_t>(PackedDibStride(w, 24)), wide = 4 * static_cast<std::size_t>(w);
+    const std::uint64_t bytes = sizeof(BITMAPINFOHEADER) + static_cast<std::uint64_t>(wide) * static_cast<std::uint64_t>(h);
+    if (h > 0 && bytes <= 0x7FFFFFFFu && colourBlock->biBitCount == 24 && colourBlock->biClrUsed == 0) {
+        auto* grown = static_cast<PackedDib*>(CGvLibBase::ReAlloc(static_cast<int>(bytes), colourBlock, 0));
+        if (!grown) {
+            CGvLibBase::Free(colourBlock);
+            return nullptr;
+        }
+        BYTE* pixels = reinterpret_cast<BYTE*>(grown) + sizeof(BITMAPINFOHEADER);
+        const int maskRows = std::min(h, mask.GetHeight()), maskColumns = std::min(w, mask.GetWidth());
+        for (int row = h - 1; row >= 0; --row) {
+            const int y = h - 1 - row;  // bottom-up
+            const BYTE* m = y < maskRows ? mask.RowOf(y) : nullptr;
+            const int masked = m ? maskColumns : 0;
+            const BYTE* in = pixels + narrow * static_cast<std::size_t>(row);
+            BYTE* out = pixels + wide * static_cast<std::size_t>(row);
+            for (int x = w - 1; x >= 0; --x) {
+                const BYTE b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+                out[4 * x] = b;
+                out[4 * x + 1] = g;
+                out[4 * x + 2] = r;
+                out[4 * x + 3] = x < masked ? m[x] : 0;
+            }
+        }
+        grown->biBitCount = 32;
+        grown->biSizeImage = static_cast<DWORD>(wide * static_cast<std::size_t>(h));
+        return grown;
+    }
     CGvDib24 colourImage;
-    CGvDibMask mask;
     CGvDib32 result;
-    PackedDib* colourBlock = colour == Colour::Jpeg ? LoadJpegFromMemory(part1, static_cast<std::size_t>(l1))
-                                                    : LoadCompressedBmpFromMemory(part1, static_cast<std::size_t>(l1));
-    if (!colourBlock || !colourImage.Attach(colourBlock, 1))
-        return nullptr;
-    PackedDib* maskBlock = LoadRunLFromMemory(part2, static_cast<std::size_t>(l2));
-    if (!maskBlock || !mask.Attach(maskBlock, 1))
-        return nullptr;
-    if (!result.MergeColourAndMask(&colourImage, &mask))
+    if (!colourImage.Attach(colourBlock, 1) || !result.MergeColourAndMask(&colourImage, &mask))
         return nullptr;
     return result.Detach();
 }
