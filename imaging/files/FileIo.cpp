@@ -1,6 +1,7 @@
 #include "imaging/files/FileIo.h"
 
 #include <cstdlib>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -97,12 +98,13 @@ std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size)
     return fmemopen(const_cast<unsigned char*>(data), size, "rb");
 }
 
-bool GvReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
+bool GvReadWholeFile(const char* path, GvFileBytes& bytes)
 {
     GvFile file(path, "rb");
     const long long size = file.Size();
     if (!file.IsOpen() || size < 0)
         return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    return file.Read(bytes.data(), bytes.size());
+    bytes.size = static_cast<std::size_t>(size);
+    bytes.data.reset(new (std::nothrow) unsigned char[bytes.size > 0 ? bytes.size : 1]);
+    return bytes.data && file.Read(bytes.data.get(), bytes.size);
 }

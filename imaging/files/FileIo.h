@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class GvFile {
@@ -71,8 +72,13 @@ private:
 // A read-only stream over bytes the caller keeps alive; null for no bytes.
 std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size);
 
-// The whole of a regular file; false when it cannot be opened or read.
-bool GvReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
+// The whole of a regular file, read into a buffer that is not cleared first.
+struct GvFileBytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size { 0 };
+};
+// False when the file cannot be opened or read.
+bool GvReadWholeFile(const char* path, GvFileBytes& bytes);
 
 // Little-endian fields of the file headers.
 inline std::uint32_t GvReadU32(const unsigned char* p)

@@ -116,8 +116,8 @@ BOOL CGvImageFile::SaveRunL(const PackedDib* block, const char* path)
 
 PackedDib* CGvImageFile::LoadRunL(const char* path)
 {
-    std::vector<BYTE> bytes;
-    return GvReadWholeFile(path, bytes) ? LoadRunLFromMemory(bytes.data(), bytes.size()) : nullptr;
+    GvFileBytes bytes;
+    return GvReadWholeFile(path, bytes) ? LoadRunLFromMemory(bytes.data.get(), bytes.size) : nullptr;
 }
 
 PackedDib* CGvImageFile::LoadRunLFromMemory(const BYTE* data, std::size_t size)
@@ -210,8 +210,9 @@ BOOL CGvImageFile::SaveContainer(CGvDib* image, const char* path, const char mag
 
 PackedDib* CGvImageFile::LoadContainer(const char* path, const char magic[4], Colour colour)
 {
-    std::vector<BYTE> bytes;
-    return GvReadWholeFile(path, bytes) ? LoadContainerFromMemory(bytes.data(), bytes.size(), magic, colour) : nullptr;
+    GvFileBytes bytes;
+    return GvReadWholeFile(path, bytes) ? LoadContainerFromMemory(bytes.data.get(), bytes.size, magic, colour)
+                                        : nullptr;
 }
 
 PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t size, const char magic[4],
