@@ -145,6 +145,40 @@ CRUNCHPIX_API BOOL SaveBmpWithComp(const BITMAPINFO* bitmap, const char* path, i
     return SaveFile(path, type == 1 ? WriteBmpv : WriteBmpr, picture) ? TRUE : FALSE;
 }
 
+CRUNCHPIX_API BOOL SaveBmpWithCompToStream(const BITMAPINFO* bitmap, std::FILE* stream, int type)
+{
+    if (!bitmap || !stream || (type != 1 && type != 2))
+        return FALSE;
+    Picture picture;
+    if (!SourcePicture(bitmap, picture))
+        return FALSE;
+    return (type == 1 ? WriteBmpv : WriteBmpr)(stream, picture) ? TRUE : FALSE;
+}
+
+CRUNCHPIX_API int LoadBmpWithCompSizeFromStream(std::FILE* stream, int* width, int* height)
+{
+    if (!stream)
+        return 0;
+    const long start = std::ftell(stream);
+    const FileStart found = ReadStart(stream);
+    if (start < 0 || std::fseek(stream, start, SEEK_SET) != 0)
+        return 0;
+    if (found.format == Format::None || !SizeStorable(found.width, found.height))
+        return 0;
+    if (width)
+        *width = found.width;
+    if (height)
+        *height = found.height;
+    return static_cast<int>(BlockBytes(found.width, found.height));
+}
+
+CRUNCHPIX_API BOOL LoadBmpWithCompFromStream(std::FILE* stream, BITMAPINFO* bitmap, std::size_t capacity)
+{
+    if (!stream || !bitmap)
+        return FALSE;
+    return LoadStream(stream, bitmap, capacity) ? TRUE : FALSE;
+}
+
 CRUNCHPIX_API int LoadBmpWithCompSize(const char* path, int* width, int* height)
 {
     if (!path)
@@ -152,14 +186,7 @@ CRUNCHPIX_API int LoadBmpWithCompSize(const char* path, int* width, int* height)
     File file(std::fopen(path, "rb"));
     if (!file.get())
         return 0;
-    const FileStart start = ReadStart(file.get());
-    if (start.format == Format::None || !SizeStorable(start.width, start.height))
-        return 0;
-    if (width)
-        *width = start.width;
-    if (height)
-        *height = start.height;
-    return static_cast<int>(BlockBytes(start.width, start.height));
+    return LoadBmpWithCompSizeFromStream(file.get(), width, height);
 }
 
 CRUNCHPIX_API BOOL LoadBmpWithCompEx(const char* path, BITMAPINFO* bitmap, std::size_t capacity)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/core/wintypes.h"
 
@@ -33,5 +34,12 @@ CRUNCHPIX_API BOOL LoadBmpWithComp(const char* path, BITMAPINFO* bitmap);
 // picture in the file needs more than capacity bytes, so a file that changed
 // after the size query cannot overrun the block.
 CRUNCHPIX_API BOOL LoadBmpWithCompEx(const char* path, BITMAPINFO* bitmap, std::size_t capacity);
+
+// The same on a stream the caller opened and keeps (a card file at a record,
+// a picture in memory), from its current position. A failed save may leave
+// part of a file written there; the size query puts the position back.
+CRUNCHPIX_API BOOL SaveBmpWithCompToStream(const BITMAPINFO* bitmap, std::FILE* stream, int type);
+CRUNCHPIX_API int LoadBmpWithCompSizeFromStream(std::FILE* stream, int* width, int* height);
+CRUNCHPIX_API BOOL LoadBmpWithCompFromStream(std::FILE* stream, BITMAPINFO* bitmap, std::size_t capacity);
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "document/TemplateFile.h"
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
+#include "imaging/GvEffectText.h"
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
 
@@ -66,6 +67,8 @@ void CCardDocument::Reset()
     for (int i = 0; i < 2; ++i) {
         delete m_fullPhoto[i];
         m_fullPhoto[i] = nullptr;
+        ForgetFilteredPhoto(i);
+        m_wideText[i] = WideText {};
         m_halved[i] = 0;
         ResetEffectSettings(m_effects[i]);
     }
@@ -210,6 +213,7 @@ CGvDib24* CCardDocument::SetFullPhoto(PackedDib* dib, int row)
     }
     delete m_fullPhoto[index];
     m_fullPhoto[index] = photo;
+    ForgetFilteredPhoto(index);
     m_halved[index] = halved;
     return screen;
 }
@@ -320,12 +324,18 @@ void CCardDocument::ExchangeInPrintPhotos()
         CGvDib24* photo = m_fullPhoto[index];
         if (photo == nullptr || m_heldScreenCopy[index] != nullptr)
             continue;
+        // The effects are applied once to the photo and kept for the next
+        // save or print; a copy of that goes into the row.
+        CGvDib24* source = photo;
+        if (AnyEffectEnabled(m_effects[index]))
+            source = FilteredFullPhoto(index);
+        else
+            ForgetFilteredPhoto(index);
         auto* copy = new CGvDib24;
-        if (!copy->Copy(photo)) {
+        if (source == nullptr || !copy->Copy(source)) {
             delete copy;
             continue;
         }
-        ApplyPhotoEffects(copy, m_effects[index]);
         if (photo->HasViewRect()) {
             CGvRect crop;
             photo->GetViewRect(crop);
@@ -338,6 +348,33 @@ void CCardDocument::ExchangeInPrintPhotos()
         }
         m_heldScreenCopy[index] = dynamic_cast<CGvDib24*>(old);
     }
+}
+
+CGvDib24* CCardDocument::FilteredFullPhoto(int index)
+{
+    FilteredPhoto& filtered = m_filtered[index];
+    CGvDib24* photo = m_fullPhoto[index];
+    if (photo == nullptr)
+        return nullptr;
+    const bool current = filtered.picture && filtered.source == photo && filtered.sourceBlock == photo->GetBlock()
+        && std::memcmp(filtered.effects, m_effects[index], sizeof filtered.effects) == 0;
+    if (current)
+        return filtered.picture.get();
+    ForgetFilteredPhoto(index);
+    auto made = std::make_unique<CGvDib24>();
+    if (!made->Copy(photo))
+        return nullptr;
+    ApplyPhotoEffects(made.get(), m_effects[index]);
+    filtered.picture = std::move(made);
+    filtered.source = photo;
+    filtered.sourceBlock = photo->GetBlock();
+    std::memcpy(filtered.effects, m_effects[index], sizeof filtered.effects);
+    return filtered.picture.get();
+}
+
+void CCardDocument::ForgetFilteredPhoto(int index)
+{
+    m_filtered[index] = FilteredPhoto {};
 }
 
 void CCardDocument::ExchangeBackPrintPhotos()

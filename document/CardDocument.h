@@ -27,6 +27,7 @@ class CGvLayerCanvas;
 class CGvPrinter;
 class CGvText;
 class CGvEffectText;
+class CGvEffectTextStyle;
 class CTemplateFile;   // document/TemplateFile.h
 class CSavedCardFile;  // document/SavedCardFile.h
 struct PictureRecord;  // document/CardFileReader.h: the 288-byte picture record, decoded
@@ -352,4 +353,35 @@ protected:
     int m_fillTolerance { 1 };
     std::uint32_t m_penColour { 0xFF000000u };         // 0xAARRGGBB, top byte = pen alpha
     CGvDib24* m_heldScreenCopy[2] { nullptr, nullptr };  // screen copies out of the rows while printing
+
+    // The full-resolution photo of rows 1 and 4 with the row's effects
+    // applied, made once for saving and printing and kept while the photo and
+    // its effects stay as they were made from.
+    struct FilteredPhoto {
+        std::unique_ptr<CGvDib24> picture;       // null: none made
+        const CGvDib24* source { nullptr };      // the photo it was made from
+        const PackedDib* sourceBlock { nullptr };
+        EffectSetting effects[kEffectCount];     // the effects it has
+    };
+    // The filtered photo of a row index (0 or 1), made when it is missing or
+    // out of date; null when it cannot be made.
+    CGvDib24* FilteredFullPhoto(int index);
+    // Every change of a row's photo drops its filtered photo.
+    void ForgetFilteredPhoto(int index);
+    FilteredPhoto m_filtered[2];
+
+    // The composite's effect texts, a pixel wider and higher than rows 12
+    // and 13, kept with the row's style and the box they were fitted to, so a
+    // text that did not change is not fitted again at the next save.
+    struct WideText {
+        std::unique_ptr<CGvEffectText> text;       // null while in the canvas
+        std::unique_ptr<CGvEffectTextStyle> from;  // the row's style it was made from
+        int width { 0 };
+        int height { 0 };
+    };
+    // The wide copy of `row`'s text for a box of width x height, kept or new;
+    // the caller owns it until it hands it back with KeepWideText.
+    CGvEffectText* TakeWideText(int k, const CGvEffectText& row, int width, int height);
+    void KeepWideText(int k, CGvEffectText* text);
+    WideText m_wideText[2];
 };

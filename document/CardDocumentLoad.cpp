@@ -128,7 +128,7 @@ void CopyFace(char* field, std::size_t size, const TextRecord& record)
 
 // ---- text rows ----
 
-CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height, BYTE savedBox)
+CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height)
 {
     CGvEffectTextStyle style;
     CopyTextField(style.text, sizeof style.text, record.text, kAnsiCodePage);
@@ -144,12 +144,9 @@ CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int
     style.boxHeight = height;
     auto* text = new CGvEffectText;
     text->SetStyle(style);
+    // A saved box is the layer's own; the text is fitted to it once (a second
+    // fit in the same box gives the same layout).
     text->Relayout();
-    if (savedBox) {
-        // A saved box is the layer's own: lay the text out in it once more.
-        text->SetBoxSize(width, height);
-        text->Relayout();
-    }
     return text;
 }
 
@@ -179,7 +176,7 @@ void CCardDocument::PlaceEffectTextRecord(const TextRecord& record, int row, BYT
     if (!m_layerWindow || !record.IsPresent() || !RecordRect(TextBoxRecord(record), fromTemplate, &x, &y, &w, &h))
         return;
     CGvLayerCanvas& canvas = m_layerWindow->canvas;
-    canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, x, y, w, h, MakeEffectTextFromRecord(record, w, h, !fromTemplate));
+    canvas.SetLayer(row, GV_LAYER_EFFECTTEXT, x, y, w, h, MakeEffectTextFromRecord(record, w, h));
     canvas.SetLayerDirty(row, 1);
 }
 

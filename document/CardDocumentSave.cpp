@@ -1,7 +1,6 @@
-// Saving a card: every picture is first written to its own "Kzm" temporary
-// file so that its size is known before the header, which precedes the
-// pictures, is written; the card file is then written front to back in one
-// pass. The card file itself is built under a hidden name in the save folder
+// Saving a card: every picture is first encoded into memory so that its size
+// is known before the header, which precedes the pictures, is written; the
+// card file is then written front to back in one pass. The card file itself is built under a hidden name in the save folder
 // and only given its card name when it is complete on disk, and the
 // document's header, path and flags change only after that succeeded, so a
 // failed save leaves the previous card, the folder and the document as they
@@ -26,6 +25,7 @@
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
 #include "imaging/GvText.h"
+#include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/system/Clock.h"
@@ -101,29 +101,27 @@ private:
     bool m_armed { true };
 };
 
-// The pictures of one save, each in its own temporary file, in file order.
+// The pictures of one save, each as the bytes of its file, in file order.
 class SavedPictures {
 public:
-    // Writes `image` as `type` into a new temporary file and fills `record`
-    // with the running offset and the file's size. False when it cannot be
-    // encoded (or the card would pass the 4 GiB its offsets can address).
+    // Writes `image` as `type` and fills `record` with the running offset and
+    // the file's size. False when it cannot be encoded (or the card would pass
+    // the 4 GiB its offsets can address).
     bool Add(CGvDib* image, int type, PictureRecord* record)
     {
-        auto temp = std::make_unique<CKzmTempFile>();
-        if (image == nullptr || !temp->Created() || !m_imageFile.Save(image, temp->Path(), type))
+        auto file = std::make_unique<GvMemoryFile>();
+        if (image == nullptr || !file->Stream() || !m_imageFile.SaveToStream(image, file->Stream(), type)
+            || !file->Finish() || file->Size() == 0)
             return false;
-        struct stat st {};
-        if (stat(temp->Path(), &st) != 0 || st.st_size <= 0)
-            return false;
-        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        const std::uint64_t size = file->Size();
         if (m_offset + size > 0xFFFFFFFFull)
             return false;
         record->present = 1;
         record->offset = static_cast<std::uint32_t>(m_offset);
         record->size = static_cast<std::uint32_t>(size);
         m_offset += size;
-        m_parts.push_back(SavedCardPart { temp->Path(), record->size });
-        m_files.push_back(std::move(temp));
+        m_parts.push_back(SavedCardPart { file->Data(), record->size });
+        m_files.push_back(std::move(file));
         return true;
     }
     // A row without a picture still has its place in the file order.
@@ -133,7 +131,7 @@ public:
 
 private:
     CGvImageFile m_imageFile;
-    std::vector<std::unique_ptr<CKzmTempFile>> m_files;  // removed with this object
+    std::vector<std::unique_ptr<GvMemoryFile>> m_files;  // the bytes the parts point at
     std::vector<SavedCardPart> m_parts;
     std::uint64_t m_offset { kSavedCardHeaderBytes };
 };
@@ -266,7 +264,8 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
                 if (heldTexts[k] == nullptr)
                     continue;
                 const int row = CARD_ROW_EFFECTTEXT1 + k;
-                delete canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, heldTexts[k]);
+                KeepWideText(k, static_cast<CGvEffectText*>(
+                                    canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, heldTexts[k])));
                 GvLayer& layer = canvas.layers[row];
                 layer.width = heldBoxes[k].width;
                 layer.height = heldBoxes[k].height;
@@ -298,14 +297,12 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
             GvLayer& layer = canvas.layers[row];
             if (layer.type != GV_LAYER_EFFECTTEXT || layer.effectText == nullptr)
                 continue;
-            auto* wide = new CGvEffectText;
-            wide->SetStyle(layer.effectText->GetStyle());
-            wide->SetBoxSize(layer.width + 1, layer.height + 1);
-            wide->Relayout();
+            CGvEffectText* wide = TakeWideText(k, *layer.effectText, layer.width + 1, layer.height + 1);
             heldBoxes[k] = LayerBox { layer.x, layer.y, layer.width, layer.height };
             heldTexts[k] = static_cast<CGvEffectText*>(canvas.ExchangeLayerObject(row, GV_LAYER_EFFECTTEXT, wide));
             if (heldTexts[k] == nullptr) {
                 delete wide;
+                m_wideText[k] = WideText {};
                 continue;
             }
             layer.width += 1;
@@ -404,4 +401,40 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
     canvas.modified = 0;
     SendPercent(progress, 100);
     return CARD_OK;
+}
+
+namespace {
+
+bool SameEffectTextStyle(const CGvEffectTextStyle& a, const CGvEffectTextStyle& b)
+{
+    return std::strcmp(a.text, b.text) == 0 && std::strcmp(a.face, b.face) == 0 && a.boxWidth == b.boxWidth
+        && a.boxHeight == b.boxHeight && a.bold == b.bold && a.italic == b.italic && a.edgeEffect == b.edgeEffect
+        && a.shapeEffect == b.shapeEffect && a.textColour == b.textColour && a.effectColour == b.effectColour
+        && a.charset == b.charset;
+}
+
+}  // namespace
+
+CGvEffectText* CCardDocument::TakeWideText(int k, const CGvEffectText& row, int width, int height)
+{
+    WideText& kept = m_wideText[k];
+    if (kept.text && kept.from && kept.width == width && kept.height == height
+        && SameEffectTextStyle(*kept.from, row.GetStyle()))
+        return kept.text.release();
+    kept = WideText {};
+    auto wide = std::make_unique<CGvEffectText>();
+    wide->SetStyle(row.GetStyle());
+    wide->SetBoxSize(width, height);
+    wide->Relayout();
+    kept.from = std::make_unique<CGvEffectTextStyle>(row.GetStyle());
+    kept.width = width;
+    kept.height = height;
+    return wide.release();
+}
+
+void CCardDocument::KeepWideText(int k, CGvEffectText* text)
+{
+    m_wideText[k].text.reset(text);
+    if (!text)
+        m_wideText[k] = WideText {};
 }

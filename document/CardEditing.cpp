@@ -189,6 +189,7 @@ void CCardDocument::RotatePhoto(int slot)
         photo->GetViewRect(crop);
         if (photo->Rotate(90) && cropped)
             RotateCrop(photo, crop, 90);
+        ForgetFilteredPhoto(PhotoIndex(row));
     }
     const GvLayer& layer = canvas.layers[row];
     if (!canvas.layers[row + 1].IsEmpty())
@@ -209,6 +210,7 @@ void CCardDocument::SetPhotoOrder(int slot, BYTE front)
     for (int i = 0; i < 3; ++i)
         canvas.SwapLayers(CARD_ROW_PHOTO1 + i, CARD_ROW_PHOTO2 + i);
     std::swap(m_fullPhoto[0], m_fullPhoto[1]);
+    std::swap(m_filtered[0], m_filtered[1]);
     std::swap(m_halved[0], m_halved[1]);
     for (int i = 0; i < kEffectCount; ++i)
         std::swap(m_effects[0][i], m_effects[1][i]);
@@ -317,6 +319,7 @@ int CCardDocument::RestorePhoto(int slot)
     if (restored.photo != nullptr) {
         delete m_fullPhoto[index];
         m_fullPhoto[index] = std::exchange(restored.photo, nullptr);
+        ForgetFilteredPhoto(index);
         m_halved[index] = restored.halved;
         const int* r = restored.photoRect;
         canvas.SetLayer(row, GV_LAYER_DIB24, r[0], r[1], r[2], r[3], std::exchange(restored.screen, nullptr));

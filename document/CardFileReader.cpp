@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,9 +200,7 @@ PackedDib* CCardFileReader::LoadPicture(const PictureRecord& record)
     m_byteCount = 0;
     if (!record.IsPresent() || record.size == 0 || m_path.empty())
         return nullptr;
-    CKzmTempFile temp;
-    if (!temp.Created())
-        return nullptr;
+    std::unique_ptr<BYTE[]> bytes;
     {
         GvFile source(m_path.c_str(), "rb");
         if (!source.IsOpen())
@@ -210,32 +210,13 @@ PackedDib* CCardFileReader::LoadPicture(const PictureRecord& record)
         const std::uint64_t end = static_cast<std::uint64_t>(record.offset) + record.size;
         if (length < 0 || end > static_cast<std::uint64_t>(length))
             return nullptr;
-        GvFile target(temp.Path(), "wb");
-        if (!target.IsOpen())
-            return nullptr;
         if (fseeko(source.Get(), static_cast<off_t>(record.offset), SEEK_SET) != 0)
             return nullptr;
-        if (!source.CopyTo(target, record.size) || !target.Close())
+        // The picture is decoded from its bytes where the record puts them.
+        bytes.reset(new (std::nothrow) BYTE[record.size]);
+        if (!bytes || !source.Read(bytes.get(), record.size))
             return nullptr;
     }
     m_byteCount = record.size;
-    return m_imageFile.Load(temp.Path());
-}
-
-// ---- "Kzm" temporary files ----
-
-CKzmTempFile::CKzmTempFile()
-{
-    std::string pattern = GetTempFolder() + "KzmXXXXXX.tmp";
-    const int fd = mkstemps(pattern.data(), 4);
-    if (fd >= 0) {
-        close(fd);
-        m_path = pattern;
-    }
-}
-
-CKzmTempFile::~CKzmTempFile()
-{
-    if (!m_path.empty())
-        std::remove(m_path.c_str());
+    return m_imageFile.LoadFromMemory(bytes.get(), record.size);
 }

@@ -1,7 +1,7 @@
 // What the template container (".Tem") and the saved card (".DAT") share: a
 // fixed little-endian header of picture and text records in front of the
-// embedded picture files, and a reader that keeps the header and extracts one
-// picture at a time through a "Kzm" temporary file.
+// embedded picture files, and a reader that keeps the header and decodes one
+// picture at a time from its bytes in the file.
 //
 // Files come from disc and from other programs, so nothing in a header is
 // trusted: records are decoded once into plain structs with every string
@@ -80,10 +80,9 @@ class CGvText;
 class CGvEffectText;
 
 // The text objects of a record (defined with the card loads): the record's
-// text, face, character set, colours and switches in a box of width x height.
-// An effect text from a saved card (savedBox 1) is laid out a second time in
-// that box, as the card showed it; a plain text is fitted into its box.
-CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height, BYTE savedBox);
+// text, face, character set, colours and switches in a box of width x height,
+// each fitted into its box.
+CGvEffectText* MakeEffectTextFromRecord(const TextRecord& record, int width, int height);
 CGvText* MakePlainTextFromRecord(const TextRecord& record, int width, int height);
 
 // Copies a string into a fixed field of `fieldBytes` (terminator included),
@@ -105,8 +104,7 @@ public:
     bool Read(const char* path);
     // The picture of a present record of the remembered file, decoded; the
     // block belongs to the caller. Null when the record is not present, does
-    // not lie inside the file, cannot be copied or does not decode. The "Kzm"
-    // file it passes through is gone when this returns.
+    // not lie inside the file, cannot be read or does not decode.
     PackedDib* LoadPicture(const PictureRecord& record);
     // Whether the remembered file still exists (not opened).
     bool Exists() const;
@@ -141,20 +139,4 @@ protected:
     CGvImageFile m_imageFile;       // decodes extracted pictures
     std::uint64_t m_fileSize { 0 }; // length of the file at Read
     const char* m_magic;            // 16 characters, no terminator in the file
-};
-
-// The "Kzm" temporary file of one picture: created empty with a unique name in
-// the process's private temporary folder, removed when the object goes.
-class CKzmTempFile {
-public:
-    CKzmTempFile();
-    ~CKzmTempFile();
-    CKzmTempFile(const CKzmTempFile&) = delete;
-    CKzmTempFile& operator=(const CKzmTempFile&) = delete;
-
-    bool Created() const { return !m_path.empty(); }
-    const char* Path() const { return m_path.c_str(); }
-
-private:
-    std::string m_path;
 };

@@ -1,5 +1,6 @@
 #include "document/SavedCardFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,23 +68,18 @@ public:
         return true;
     }
 
-    // Appends exactly `size` bytes of the file at `path`.
-    bool Append(const std::string& path, std::uint32_t size, std::vector<char>& buffer)
+    // Writes the bytes in blocks of at most 1 MiB.
+    bool WriteBlocks(const BYTE* data, std::size_t size)
     {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (in == nullptr)
-            return false;
-        std::uint64_t left = size;
-        bool ok = true;
-        while (ok && left > 0) {
-            const std::size_t n = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
-            ok = std::fread(buffer.data(), 1, n, in) == n && Write(buffer.data(), n);
-            left -= n;
+        constexpr std::size_t kBlock = 1u << 20;
+        while (size > 0) {
+            const std::size_t n = std::min(size, kBlock);
+            if (!Write(data, n))
+                return false;
+            data += n;
+            size -= n;
         }
-        // A part that grew behind our back would leave a record that lies.
-        ok = ok && std::fgetc(in) == EOF;
-        std::fclose(in);
-        return ok;
+        return true;
     }
 
     // Flushes to disk and gives the file the first free name of the base.
@@ -243,13 +239,9 @@ std::string WriteSavedCardFile(const std::string& folder, const std::string& bas
     PendingCardFile file(folder);
     if (!file.IsOpen() || !file.Write(header, kSavedCardHeaderBytes))
         return {};
-    std::uint32_t largest = 0;
-    for (const SavedCardPart& part : parts)
-        largest = std::max(largest, part.size);
-    std::vector<char> buffer(std::min<std::uint32_t>(std::max<std::uint32_t>(largest, 1), 1u << 20));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const SavedCardPart& part = parts[i];
-        if (!part.path.empty() && part.size != 0 && !file.Append(part.path, part.size, buffer))
+        if (part.data != nullptr && part.size != 0 && !file.WriteBlocks(part.data, part.size))
             return {};
         if (afterPart)
             afterPart(static_cast<int>(i));

@@ -85,9 +85,10 @@ protected:
     SavedCardHeader m_decoded;
 };
 
-// One picture file of a card in file order; an empty path writes nothing.
+// One picture file of a card in file order, its bytes held by the caller; no
+// bytes write nothing.
 struct SavedCardPart {
-    std::string path;
+    const BYTE* data { nullptr };
     std::uint32_t size { 0 };
 };
 

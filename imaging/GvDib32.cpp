@@ -1,5 +1,6 @@
 #include "imaging/GvDib32.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/GvDibDecoder.h"
@@ -59,12 +60,34 @@ BOOL CGvDib32::MergeColourAndMask(CGvDib* colour, CGvDib* mask)
     const int mw = mask->GetWidth(), mh = mask->GetHeight();
     if (!merged.Create(w, h, 0u))
         return FALSE;
-    for (int i = 0; i < h; ++i)
-        for (int j = 0; j < w; ++j) {
-            const std::uint32_t c = colour->GetPixel(j, i);
-            const std::uint32_t a = j < mw && i < mh ? mask->GetPixel(j, i) & 0xFF : 0;
-            merged.SetPixel(j, i, (c & 0x00FFFFFFu) | a << 24);
+    // The container readers' pair (a plain 24-bit colour picture and a grey
+    // mask) is merged a row at a time; any other through the pixel accessors.
+    if (GvIsInFormat(colour->GetBlock(), GvImageFormat::Rgb24) && GvIsInFormat(mask->GetBlock(), GvImageFormat::Grey8)) {
+        const int maskedRows = std::min(h, mh);
+        for (int i = 0; i < h; ++i) {
+            const BYTE* c = colour->RowOf(i);
+            const BYTE* m = i < maskedRows ? mask->RowOf(i) : nullptr;
+            const int masked = m ? std::min(w, mw) : 0;
+            BYTE* out = merged.RowOf(i);
+            // Pixels outside the mask stay transparent.
+            auto put = [&](int j, std::uint32_t alpha) {
+                const std::uint32_t v = c[3 * j] | static_cast<std::uint32_t>(c[3 * j + 1]) << 8
+                    | static_cast<std::uint32_t>(c[3 * j + 2]) << 16 | alpha << 24;
+                std::memcpy(out + 4 * j, &v, 4);
+            };
+            for (int j = 0; j < masked; ++j)
+                put(j, m[j]);
+            for (int j = masked; j < w; ++j)
+                put(j, 0);
         }
+    } else {
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) {
+                const std::uint32_t c = colour->GetPixel(j, i);
+                const std::uint32_t a = j < mw && i < mh ? mask->GetPixel(j, i) & 0xFF : 0;
+                merged.SetPixel(j, i, (c & 0x00FFFFFFu) | a << 24);
+            }
+    }
     CGvDib::Free();
     return Attach(merged.Detach(), 0);
 }

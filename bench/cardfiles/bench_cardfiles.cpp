@@ -1,25 +1,38 @@
-// Saving and loading a full card (a sample template with every picture row,
-// both photos, two effect texts and three plain texts) against the raw codec
-// work of its pictures, measured in the same run: the save against encoding
-// the fifteen pictures it writes (thumbnail, preview, composite, rows 0-11)
-// with the same file types, the load against decoding the twelve row pictures
-// it reads. The ratio counter is the card time over the codec time; the goal
-// is at most 1.3.
+// Saving and opening cards against the codec work they contain, and placing a
+// photo against decoding it, measured in the same run:
+// - saveload.codecs: save plus load of the sample card (every picture row,
+//   both photos, two effect texts, three plain texts) against the codec calls
+//   alone on the same pictures: "BMPV" for the thumbnail, preview, composite,
+//   background and the colours of the containers, libjpeg for the photos,
+//   "RunL" for the masks, encoded into memory and decoded back; the lower of
+//   the landscape and portrait figures;
+// - save.effects: saving a card with an 8 MP photo and sharpen plus hue
+//   switched on against the same save with no effects;
+// - photo.place.libjpeg: decoding an 8 MP photo and placing it on the card
+//   (full-resolution photo, screen copy, fitting) against the libjpeg decode.
+// The 8 MP photo is /usr/share/backgrounds' 3264 x 2448 wallpaper when it is
+// there (TESSERA_BENCH_PHOTO names another), else a generated one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/common/LibjpegLoop.h"
+#include "bench/common/RatioReport.h"
+#include "crunchpix/codec.h"
 #include "document/CardDocument.h"
 #include "document/SavedCardFile.h"
 #include "imaging/GvDib24.h"
+#include "imaging/GvDib32.h"
+#include "imaging/GvDibMask.h"
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/GvLayerWindow.h"
 #include "imaging/files/GvImageFile.h"
+#include "imaging/files/RunLength.h"
 #include "platform/system/Paths.h"
 #include "platform/window/App.h"
 #include "platform/window/Wnd.h"
@@ -27,94 +40,293 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_cardfiles";
+    static char* argv[] = { name, nullptr };
+    static QApplication* app = CreateQtApplication(argc, argv);
+    return *app;
+}
 
-struct Fixture {
+CWnd& Host()
+{
+    static CWnd host;
+    static bool made = (host.CreateEx(0, 0, "host", WS_POPUP, 0, 0, 900, 700, nullptr), true);
+    (void)made;
+    return host;
+}
+
+struct Card {
     std::string folder;
-    CWnd host;
+    std::string templateName;
     CCardDocument card;
     CCardDocument loaded;
 
-    Fixture(bool landscape)
+    explicit Card(bool landscape, const std::string& name)
     {
-        static int argc = 1;
-        static char name[] = "bench_cardfiles";
-        static char* argv[] = { name, nullptr };
-        static QApplication* app = CreateQtApplication(argc, argv);
-        (void)app;
-        folder = GetTempFolder() + (landscape ? "bench-landscape/" : "bench-portrait/");
+        App();
+        folder = GetTempFolder() + name + "/";
         std::filesystem::create_directories(folder);
         SampleTemplate sample;
         sample.landscape = landscape;
         WriteSampleTemplate(sample, folder, "", "");
-        host.CreateEx(0, 0, "host", WS_POPUP, 0, 0, 900, 700, nullptr);
-        card.SetHost(&host, folder.c_str(), 0, 0, 0, 0);
-        loaded.SetHost(&host, folder.c_str(), 0, 0, 0, 0);
-        card.LoadTemplate((SampleTemplateName(sample) + ".Tem").c_str(), 1, nullptr);
+        templateName = SampleTemplateName(sample) + ".Tem";
+        card.SetHost(&Host(), folder.c_str(), 0, 0, 0, 0);
+        loaded.SetHost(&Host(), folder.c_str(), 0, 0, 0, 0);
+        card.LoadTemplate(templateName.c_str(), 1, nullptr);
         card.Save(folder.c_str(), "bench", 1, 1, nullptr);
     }
 };
 
-constexpr int kFileTypes[kSavedCardRowCount] = { GV_FILE_CBMP, GV_FILE_JPEG, GV_FILE_RUNL, GV_FILE_CBMPMASK,
-                                                 GV_FILE_JPEG, GV_FILE_RUNL, GV_FILE_CBMPMASK, GV_FILE_BMP,
-                                                 GV_FILE_BMP, GV_FILE_BMP, GV_FILE_CBMPMASK, GV_FILE_CBMPMASK };
-
-// The pictures a save encodes, each with its file type.
-std::vector<std::pair<CGvDib*, int>> SavedPictures(CCardDocument& card, std::vector<std::unique_ptr<CGvDib24>>& keep)
+Card& SampleCard(bool landscape)
 {
-    std::vector<std::pair<CGvDib*, int>> pictures;
-    CGvLayerCanvas& canvas = *card.GetCanvas();
-    for (auto [w, h] : { std::pair { 120, 72 }, { 300, 180 } }) {
-        auto scaled = std::make_unique<CGvDib24>();
-        if (!card.IsLandscape())
-            std::swap(w, h);
-        scaled->CreateScaled(&canvas, w, h);
-        pictures.push_back({ scaled.get(), GV_FILE_CBMP });
-        keep.push_back(std::move(scaled));
-    }
-    pictures.push_back({ &canvas, GV_FILE_CBMP });
-    for (int row = 0; row < kSavedCardRowCount; ++row) {
-        CGvDib* image = card.GetFullPhoto(row);
-        if (image == nullptr)
-            image = canvas.GetLayerImage(row);
-        if (image != nullptr)
-            pictures.push_back({ image, kFileTypes[row] });
-    }
-    return pictures;
+    static Card landscapeCard(true, "bench-landscape"), portraitCard(false, "bench-portrait");
+    return landscape ? landscapeCard : portraitCard;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// ---- the codec calls of a save and a load ----
 
-void BM_CardSaveAndLoad(benchmark::State& state)
+struct Bytes {
+    char* data { nullptr };
+    std::size_t size { 0 };
+    ~Bytes() { std::free(data); }
+};
+
+enum class Codec { Bmpv, Jpeg, RunL };
+
+// One picture as the codecs see it, with its file bytes for the decoder.
+struct CodecPicture {
+    Codec codec;
+    const PackedDib* block;
+    std::unique_ptr<Bytes> file { std::make_unique<Bytes>() };
+    bool decoded;  // the load reads it (the rows)
+};
+
+void Encode(const CodecPicture& p, std::FILE* out)
 {
-    static Fixture landscape(true), portrait(false);
-    Fixture& f = state.range(0) ? landscape : portrait;
-    std::vector<std::unique_ptr<CGvDib24>> keep;
-    const auto pictures = SavedPictures(f.card, keep);
-    const std::string scratch = f.folder + "raw";
-    CGvImageFile codec;
-    double cardTime = 0, codecTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        f.card.Save(f.folder.c_str(), "bench", 1, 1, nullptr);
-        f.loaded.LoadSavedCard(f.card.GetSavedCardFile().GetPath(), nullptr);
-        const auto t1 = Clock::now();
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const std::string path = scratch + std::to_string(i);
-            codec.Save(pictures[i].first, path.c_str(), pictures[i].second);
-            if (i >= 3)  // the load reads the rows only
-                CGvLibBase::Free(codec.Load(path.c_str()));
+    const PackedDib* b = p.block;
+    const int w = b->biWidth, h = b->biHeight;
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(b) + PackedDibPixelOffset(b);
+    switch (p.codec) {
+    case Codec::Bmpv:
+        crunchpix::WriteBmpv(out, crunchpix::Picture { w, h, crunchpix::Stride(w), pixels });
+        break;
+    case Codec::Jpeg:
+        bench::LibjpegEncode(pixels, w, h, crunchpix::Stride(w), out);
+        break;
+    case Codec::RunL: {
+        std::size_t n = 0;
+        const std::size_t raw = PackedDibByteSize(b) - sizeof(BITMAPINFOHEADER);
+        std::uint8_t* stream = RunLengthPack(reinterpret_cast<const std::uint8_t*>(b) + sizeof(BITMAPINFOHEADER), raw, &n);
+        std::fwrite(stream, 1, n, out);
+        CGvLibBase::Free(stream);
+        break;
+    }
+    }
+}
+
+void Decode(const CodecPicture& p, std::vector<std::uint8_t>& scratch)
+{
+    const std::size_t bytes = PackedDibByteSize(p.block);
+    scratch.resize(bytes);
+    if (p.codec == Codec::RunL) {
+        RunLengthUnpack(reinterpret_cast<const std::uint8_t*>(p.file->data), p.file->size, scratch.data() + 40, bytes - 40);
+        return;
+    }
+    std::FILE* in = fmemopen(p.file->data, p.file->size, "rb");
+    if (p.codec == Codec::Bmpv) {
+        crunchpix::LoadStream(in, scratch.data(), bytes);
+    } else {
+        bench::BgrPicture picture;
+        bench::LibjpegDecode(in, picture);
+    }
+    std::fclose(in);
+}
+
+// The pictures a save encodes and a load decodes, split as the containers
+// split them, each encoded once so the decoders have their input.
+struct CodecWork {
+    std::vector<std::unique_ptr<CGvDib>> keep;
+    std::vector<CodecPicture> pictures;
+
+    template <class Image>
+    const PackedDib* Keep(std::unique_ptr<Image> image)
+    {
+        const PackedDib* block = image->GetBlock();
+        keep.push_back(std::move(image));
+        return block;
+    }
+
+    void Add(Codec codec, const PackedDib* block, bool decoded)
+    {
+        CodecPicture p { codec, block, std::make_unique<Bytes>(), decoded };
+        std::FILE* out = open_memstream(&p.file->data, &p.file->size);
+        Encode(p, out);
+        std::fclose(out);
+        pictures.push_back(std::move(p));
+    }
+
+    explicit CodecWork(CCardDocument& card)
+    {
+        CGvLayerCanvas& canvas = *card.GetCanvas();
+        for (auto [w, h] : { std::pair { 120, 72 }, { 300, 180 } }) {
+            auto scaled = std::make_unique<CGvDib24>();
+            if (!card.IsLandscape())
+                std::swap(w, h);
+            scaled->CreateScaled(&canvas, w, h);
+            Add(Codec::Bmpv, Keep(std::move(scaled)), false);
         }
-        const auto t2 = Clock::now();
-        cardTime += Seconds(t1 - t0);
-        codecTime += Seconds(t2 - t1);
+        auto composite = std::make_unique<CGvDib24>();
+        composite->Copy(&canvas);
+        Add(Codec::Bmpv, Keep(std::move(composite)), false);
+        for (int row = 0; row < kSavedCardRowCount; ++row) {
+            CGvDib* image = card.GetFullPhoto(row);
+            if (image == nullptr)
+                image = canvas.GetLayerImage(row);
+            if (image == nullptr)
+                continue;
+            if (row == 0) {
+                Add(Codec::Bmpv, image->GetBlock(), true);
+            } else if (row == 1 || row == 4) {
+                Add(Codec::Jpeg, image->GetBlock(), true);
+            } else if (row == 2 || row == 5) {
+                Add(Codec::RunL, image->GetBlock(), true);
+            } else if (row == 3 || row == 6 || row == 10 || row == 11) {
+                auto colour = std::make_unique<CGvDib24>();
+                auto mask = std::make_unique<CGvDibMask>();
+                colour->Copy(image);
+                mask->Copy(image);
+                Add(Codec::Bmpv, Keep(std::move(colour)), true);
+                Add(Codec::RunL, Keep(std::move(mask)), true);
+            }
+            // Clips are stored as plain bitmaps: no codec work.
+        }
     }
-    state.counters["card_ms"] = benchmark::Counter(cardTime * 1000 / state.iterations());
-    state.counters["codec_ms"] = benchmark::Counter(codecTime * 1000 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(codecTime > 0 ? cardTime / codecTime : 0);
+};
+
+void CardSaveLoad(benchmark::State& state, bool landscape)
+{
+    Card& c = SampleCard(landscape);
+    for (auto _ : state) {
+        c.card.Save(c.folder.c_str(), "bench", 1, 1, nullptr);
+        c.loaded.LoadSavedCard(c.card.GetSavedCardFile().GetPath(), nullptr);
+    }
 }
-BENCHMARK(BM_CardSaveAndLoad)->Arg(1)->Arg(0)->ArgName("landscape")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void CodecsSaveLoad(benchmark::State& state, bool landscape)
+{
+    static CodecWork landscapeWork(SampleCard(true).card), portraitWork(SampleCard(false).card);
+    const CodecWork& work = landscape ? landscapeWork : portraitWork;
+    std::vector<std::uint8_t> scratch;
+    for (auto _ : state) {
+        for (const CodecPicture& p : work.pictures) {
+            Bytes file;
+            std::FILE* out = open_memstream(&file.data, &file.size);
+            Encode(p, out);
+            std::fclose(out);
+        }
+        for (const CodecPicture& p : work.pictures)
+            if (p.decoded)
+                Decode(p, scratch);
+    }
+}
+
+// ---- the 8 MP photo ----
+
+const std::string& PhotoPath()
+{
+    static const std::string path = [] {
+        const char* env = std::getenv("TESSERA_BENCH_PHOTO");
+        std::string found = env && *env ? env : "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg";
+        if (std::filesystem::exists(found))
+            return found;
+        CGvDib24 photo;
+        const int w = 3264, h = 2448;
+        photo.Create(w, h, 0u);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                photo.SetPixel(x, y, static_cast<std::uint32_t>(x * 255 / w) << 16 | static_cast<std::uint32_t>(y * 255 / h) << 8
+                                   | (((x * 7) ^ (y * 13)) & 0x3F));
+        found = GetTempFolder() + "bench-8mp.jpg";
+        CGvImageFile file;
+        file.Save(&photo, found.c_str(), GV_FILE_JPEG);
+        return found;
+    }();
+    return path;
+}
+
+PackedDib* LoadPhotoForCard()
+{
+    CGvImageFile file;
+    return static_cast<PackedDib*>(CGvLibBase::UnregisterBlock(file.Load(PhotoPath().c_str())));
+}
+
+Card& EffectsCard(bool effects)
+{
+    static std::unique_ptr<Card> cards[2];
+    std::unique_ptr<Card>& c = cards[effects ? 1 : 0];
+    if (!c) {
+        c = std::make_unique<Card>(true, effects ? "bench-effects" : "bench-plain");
+        c->card.SetPhoto(1, LoadPhotoForCard());
+        if (effects) {
+            EffectSetting* e = c->card.GetEffects(c->card.SlotToRow(1));
+            e[1] = EffectSetting { 1, 0, 255 };    // sharpen
+            e[9] = EffectSetting { 1, 128, 255 };  // hue
+        }
+        c->card.Save(c->folder.c_str(), "bench", 1, 1, nullptr);
+    }
+    return *c;
+}
+
+void SaveWithEffects(benchmark::State& state, bool effects)
+{
+    Card& c = EffectsCard(effects);
+    for (auto _ : state)
+        c.card.Save(c.folder.c_str(), "bench", 1, 1, nullptr);
+}
+
+void PlacePhoto(benchmark::State& state)
+{
+    Card& c = SampleCard(true);
+    for (auto _ : state) {
+        CGvImageFile file;
+        PackedDib* block = static_cast<PackedDib*>(CGvLibBase::UnregisterBlock(file.Load(PhotoPath().c_str())));
+        c.card.SetPhoto(1, block);
+    }
+}
+
+void DecodePhoto(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bench::BgrPicture picture;
+        bench::LibjpegDecodeFile(PhotoPath().c_str(), picture);
+        benchmark::DoNotOptimize(picture.rows.data());
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const bool landscape : { true, false }) {
+        const std::string orientation = landscape ? "landscape" : "portrait";
+        benchmark::RegisterBenchmark(("saveload/" + orientation + "/card").c_str(), CardSaveLoad, landscape)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("saveload/" + orientation + "/codecs").c_str(), CodecsSaveLoad, landscape)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("save_effects/none", SaveWithEffects, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("save_effects/sharpen_hue", SaveWithEffects, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("photo_place/card", PlacePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("photo_place/libjpeg", DecodePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    reporter.Print("saveload.codecs",
+                   reporter.Minimum({ { "saveload/landscape/codecs/real_time", "saveload/landscape/card/real_time" },
+                                      { "saveload/portrait/codecs/real_time", "saveload/portrait/card/real_time" } }));
+    reporter.PrintRatio("save.effects", "save_effects/none/real_time", "save_effects/sharpen_hue/real_time");
+    reporter.PrintRatio("photo.place.libjpeg", "photo_place/libjpeg/real_time", "photo_place/card/real_time");
+    return 0;
+}

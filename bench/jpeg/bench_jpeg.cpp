@@ -1,24 +1,23 @@
-// JPEG load and save through the wrapper against djpeg / cjpeg of the same
-// libjpeg-turbo on the same photos in the same run (floating-point DCT and
-// quality 95 on both sides, output to /dev/null for the tools), and the
-// container files against the sum of their parts. The ratios are printed at the
-// end. Photos: the JPEG wallpapers in /usr/share/backgrounds (installed by the
-// set-up script), or TESSERA_BENCH_PHOTOS (a folder); without either, two
-// generated pictures.
+// JPEG load and save through the wrapper against libjpeg-turbo called in
+// process with the same settings on the same photos (blue, green, red rows,
+// floating-point DCT, quality 95 for saving), and the container files against
+// the sum of their parts. Photos: the JPEG wallpapers in /usr/share/backgrounds
+// (installed by the set-up script), or TESSERA_BENCH_PHOTOS (a folder); without
+// either, two generated pictures. The figures are printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <dirent.h>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "bench/common/LibjpegLoop.h"
+#include "bench/common/RatioReport.h"
 
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
@@ -28,13 +27,10 @@
 #include "imaging/jpeg/PLOMJpegWriter.h"
 #include "platform/system/Paths.h"
 
-extern char** environ;
-
 namespace {
 
 struct Photo {
     std::string jpeg;  // the photo
-    std::string ppm;   // its decoded pixels, cjpeg's input
     BITMAPINFOHEADER* picture { nullptr };  // decoded by the wrapper, the writer's input
 };
 
@@ -42,25 +38,6 @@ std::vector<Photo>& Photos()
 {
     static std::vector<Photo> photos;
     return photos;
-}
-
-void WritePpm(const BITMAPINFOHEADER* picture, const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fprintf(f, "P6\n%d %d\n255\n", static_cast<int>(picture->biWidth), static_cast<int>(picture->biHeight));
-    std::size_t stride = (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~std::size_t(3);
-    const auto* bits = reinterpret_cast<const unsigned char*>(picture + 1);
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture->biWidth) * 3);
-    for (int y = picture->biHeight - 1; y >= 0; --y) {
-        const unsigned char* p = bits + stride * y;
-        for (int x = 0; x < picture->biWidth; ++x) {
-            row[3 * x] = p[3 * x + 2];
-            row[3 * x + 1] = p[3 * x + 1];
-            row[3 * x + 2] = p[3 * x];
-        }
-        std::fwrite(row.data(), 1, row.size(), f);
-    }
-    std::fclose(f);
 }
 
 std::vector<std::string> FindPhotos()
@@ -104,25 +81,8 @@ void Prepare()
         photo.picture = reader.Load(jpeg.c_str(), nullptr);
         if (!photo.picture)
             continue;
-        photo.ppm = GetTempFolder() + "bench-" + std::to_string(Photos().size()) + ".ppm";
-        WritePpm(photo.picture, photo.ppm);
         Photos().push_back(photo);
     }
-}
-
-void Run(std::vector<const char*> argv)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 double Megapixels()
@@ -142,11 +102,14 @@ void LoadWrapper(benchmark::State& state)
     state.counters["MP/s"] = benchmark::Counter(Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void LoadDjpeg(benchmark::State& state)
+void LoadLibjpeg(benchmark::State& state)
 {
     for (auto _ : state)
-        for (const Photo& p : Photos())
-            Run({ "djpeg", "-dct", "float", "-outfile", "/dev/null", p.jpeg.c_str() });
+        for (const Photo& p : Photos()) {
+            bench::BgrPicture picture;
+            bench::LibjpegDecodeFile(p.jpeg.c_str(), picture);
+            benchmark::DoNotOptimize(picture.rows.data());
+        }
     state.counters["MP/s"] = benchmark::Counter(Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -160,11 +123,16 @@ void SaveWrapper(benchmark::State& state)
     state.counters["MP/s"] = benchmark::Counter(Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void SaveCjpeg(benchmark::State& state)
+void SaveLibjpeg(benchmark::State& state)
 {
     for (auto _ : state)
-        for (const Photo& p : Photos())
-            Run({ "cjpeg", "-quality", "95", "-dct", "float", "-outfile", "/dev/null", p.ppm.c_str() });
+        for (const Photo& p : Photos()) {
+            std::FILE* out = std::fopen("/dev/null", "wb");
+            const BITMAPINFOHEADER* b = p.picture;
+            bench::LibjpegEncode(reinterpret_cast<const std::uint8_t*>(b + 1), b->biWidth, b->biHeight,
+                                 (static_cast<std::size_t>(b->biWidth) * 3 + 3) & ~std::size_t(3), out);
+            std::fclose(out);
+        }
     state.counters["MP/s"] = benchmark::Counter(Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -245,24 +213,10 @@ void PartsLoad(benchmark::State& state, int colourType)
     }
 }
 
-// Collects the real times so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Prepare();
     if (Photos().empty()) {
         std::fprintf(stderr, "no photos\n");
@@ -270,35 +224,30 @@ int main(int argc, char** argv)
     }
     std::printf("%zu photos, %.1f megapixels in all\n", Photos().size(), Megapixels());
     benchmark::RegisterBenchmark("jpeg_load/wrapper", LoadWrapper)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_load/djpeg", LoadDjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("jpeg_load/libjpeg", LoadLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("jpeg_save/wrapper", SaveWrapper)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_save/cjpeg", SaveCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpgmask_save/container", ContainerSave, GV_FILE_JPGMASK)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpgmask_save/parts", PartsSave, GV_FILE_JPEG)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpgmask_load/container", ContainerLoad, GV_FILE_JPGMASK)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpgmask_load/parts", PartsLoad, GV_FILE_JPEG)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("imcmask_save/container", ContainerSave, GV_FILE_CBMPMASK)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("imcmask_save/parts", PartsSave, GV_FILE_CBMP)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("imcmask_load/container", ContainerLoad, GV_FILE_CBMPMASK)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("imcmask_load/parts", PartsLoad, GV_FILE_CBMP)->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* name, const std::string& ours, const std::string& theirs) {
-        auto a = reporter.seconds.find(ours), b = reporter.seconds.find(theirs);
-        if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-            std::printf("%-34s %.3f\n", name, a->second / b->second);
-    };
-    std::printf("\nratios (time / peer's time; the goal for JPEG is at most 1.10)\n");
-    ratio("JPEG load, wrapper / djpeg", "jpeg_load/wrapper/real_time", "jpeg_load/djpeg/real_time");
-    ratio("JPEG save, wrapper / cjpeg", "jpeg_save/wrapper/real_time", "jpeg_save/cjpeg/real_time");
-    ratio("JPG@ save, container / parts", "jpgmask_save/container", "jpgmask_save/parts");
-    ratio("JPG@ load, container / parts", "jpgmask_load/container", "jpgmask_load/parts");
-    ratio("Imc@ save, container / parts", "imcmask_save/container", "imcmask_save/parts");
-    ratio("Imc@ load, container / parts", "imcmask_load/container", "imcmask_load/parts");
-    for (Photo& p : Photos()) {
-        std::free(p.picture);
-        std::remove(p.ppm.c_str());
+    benchmark::RegisterBenchmark("jpeg_save/libjpeg", SaveLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const struct {
+        const char* name;
+        int type, colourType;
+    } containers[] = { { "jpgmask", GV_FILE_JPGMASK, GV_FILE_JPEG }, { "imc", GV_FILE_CBMPMASK, GV_FILE_CBMP } };
+    for (const auto& c : containers) {
+        const std::string name = c.name;
+        benchmark::RegisterBenchmark((name + "_save/container").c_str(), ContainerSave, c.type)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "_save/parts").c_str(), PartsSave, c.colourType)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "_load/container").c_str(), ContainerLoad, c.type)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "_load/parts").c_str(), PartsLoad, c.colourType)->Unit(benchmark::kMillisecond);
     }
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    reporter.PrintRatio("jpeg.load.libjpeg", "jpeg_load/libjpeg/real_time", "jpeg_load/wrapper/real_time");
+    reporter.PrintRatio("jpeg.save.libjpeg", "jpeg_save/libjpeg/real_time", "jpeg_save/wrapper/real_time");
+    for (const auto& c : containers)
+        for (const char* way : { "save", "load" }) {
+            const std::string base = std::string(c.name) + "_" + way;
+            reporter.PrintRatio(std::string("container.") + c.name + "." + way, base + "/parts", base + "/container");
+        }
+    for (Photo& p : Photos())
+        std::free(p.picture);
     return 0;
 }

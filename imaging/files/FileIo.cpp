@@ -1,5 +1,7 @@
 #include "imaging/files/FileIo.h"
 
+#include <cstdlib>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -68,4 +70,41 @@ void GvRemoveOutput(const char* path)
     struct stat st {};
     if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode))
         std::remove(path);
+}
+
+GvMemoryFile::GvMemoryFile() : m_stream(open_memstream(&m_data, &m_size)) {}
+
+GvMemoryFile::~GvMemoryFile()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    std::free(m_data);
+}
+
+bool GvMemoryFile::Finish()
+{
+    if (!m_stream)
+        return false;
+    bool ok = std::ferror(m_stream) == 0;
+    ok = std::fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+    return ok;
+}
+
+std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size)
+{
+    if (!data || size == 0)
+        return nullptr;
+    return fmemopen(const_cast<unsigned char*>(data), size, "rb");
+}
+
+bool GvReadWholeFile(const char* path, GvFileBytes& bytes)
+{
+    GvFile file(path, "rb");
+    const long long size = file.Size();
+    if (!file.IsOpen() || size < 0)
+        return false;
+    bytes.size = static_cast<std::size_t>(size);
+    bytes.data.reset(new (std::nothrow) unsigned char[bytes.size > 0 ? bytes.size : 1]);
+    return bytes.data && file.Read(bytes.data.get(), bytes.size);
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 class GvFile {
 public:
@@ -30,6 +32,53 @@ private:
 };
 
 void GvRemoveOutput(const char* path);
+
+// Creates the file at `path` and writes it with write(stream); a write or a
+// close that fails removes the file again.
+template <class Write>
+bool GvWriteFile(const char* path, Write write)
+{
+    GvFile file(path, "wb");
+    if (!file.IsOpen())
+        return false;
+    bool ok = write(file.Get());
+    ok = file.Close() && ok;
+    if (!ok)
+        GvRemoveOutput(path);
+    return ok;
+}
+
+// A picture file written in memory: the stream writers take its stream as they
+// take a file's, so a card can hold the exact bytes of a file without one.
+class GvMemoryFile {
+public:
+    GvMemoryFile();  // Stream() is null when no stream could be opened
+    ~GvMemoryFile();
+    GvMemoryFile(const GvMemoryFile&) = delete;
+    GvMemoryFile& operator=(const GvMemoryFile&) = delete;
+
+    std::FILE* Stream() const { return m_stream; }
+    // Ends writing; false when a write failed. Data and Size hold the bytes then.
+    bool Finish();
+    const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(m_data); }
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::FILE* m_stream { nullptr };
+    char* m_data { nullptr };
+    std::size_t m_size { 0 };
+};
+
+// A read-only stream over bytes the caller keeps alive; null for no bytes.
+std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size);
+
+// The whole of a regular file, read into a buffer that is not cleared first.
+struct GvFileBytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size { 0 };
+};
+// False when the file cannot be opened or read.
+bool GvReadWholeFile(const char* path, GvFileBytes& bytes);
 
 // Little-endian fields of the file headers.
 inline std::uint32_t GvReadU32(const unsigned char* p)

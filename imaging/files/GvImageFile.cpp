@@ -11,6 +11,7 @@
 #include "imaging/GvDibDecoder.h"
 #include "imaging/files/BmpBlock.h"
 #include "imaging/files/FileIo.h"
+#include "imaging/files/GvlTempFile.h"
 #include "platform/lzfile/LzFile.h"
 
 namespace {
@@ -134,6 +135,17 @@ struct LzHandle {
     }
 };
 
+// The image's own block when it is a plain 24-bit picture, else that of a
+// 24-bit copy made in `copy`; null for an empty image or a failed copy.
+const PackedDib* Rgb24Block(CGvDib* image, CGvDib24& copy)
+{
+    if (!image || !image->GetBlock())
+        return nullptr;
+    if (GvIsInFormat(image->GetBlock(), GvImageFormat::Rgb24))
+        return image->GetBlock();
+    return copy.Copy(image) ? copy.GetBlock() : nullptr;
+}
+
 }  // namespace
 
 CGvImageFile::CGvImageFile() = default;
@@ -160,6 +172,39 @@ PackedDib* CGvImageFile::Load(const char* path)
         return LoadCompressedBmp(path);
     if (std::memcmp(magic, "Imc@", 4) == 0)
         return LoadImcMask(path);
+    return nullptr;
+}
+
+PackedDib* CGvImageFile::LoadFromMemory(const BYTE* data, std::size_t size)
+{
+    if (!data || size < 4)
+        return nullptr;
+    // LZ-compressed bitmaps are expanded by the file layer only.
+    if (data[0] == 'S' && data[1] == 'Z') {
+        GvlTempFile temp;
+        if (!temp.Created())
+            return nullptr;
+        {
+            GvFile out(temp.Path(), "wb");
+            if (!out.Write(data, size) || !out.Close())
+                return nullptr;
+        }
+        return Load(temp.Path());
+    }
+    if (data[0] == 'B' && data[1] == 'M') {
+        if (PackedDib* block = LoadBmpFromMemory(data, size))
+            return block;
+    }
+    if (data[0] == 0xFF && data[1] == 0xD8)
+        return LoadJpegFromMemory(data, size);
+    if (std::memcmp(data, "RunL", 4) == 0)
+        return LoadRunLFromMemory(data, size);
+    if (std::memcmp(data, "JPG@", 4) == 0)
+        return LoadContainerFromMemory(data, size, "JPG@", Colour::Jpeg);
+    if (std::memcmp(data, "BMPV", 4) == 0 || std::memcmp(data, "BMPR", 4) == 0)
+        return LoadCompressedBmpFromMemory(data, size);
+    if (std::memcmp(data, "Imc@", 4) == 0)
+        return LoadContainerFromMemory(data, size, "Imc@", Colour::Compressed);
     return nullptr;
 }
 
@@ -202,6 +247,20 @@ PackedDib* CGvImageFile::LoadBmp(const char* path)
     return GvNormaliseBmpBlock(block, bytes, GvReadU32(header + 10));
 }
 
+PackedDib* CGvImageFile::LoadBmpFromMemory(const BYTE* data, std::size_t size)
+{
+    if (size < kFileHeaderBytes + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M'
+        || GvReadU32(data + 2) != size)
+        return nullptr;
+    const std::size_t bytes = size - kFileHeaderBytes;
+    void* block = CGvLibBase::AllocSize(bytes, 0);
+    if (!block)
+        return nullptr;
+    std::memcpy(block, data + kFileHeaderBytes, bytes);
+    m_byteCount = static_cast<DWORD>(size);
+    return GvNormaliseBmpBlock(block, bytes, GvReadU32(data + 10));
+}
+
 PackedDib* CGvImageFile::LoadJpeg(const char* path)
 {
     {
@@ -224,10 +283,26 @@ PackedDib* CGvImageFile::LoadJpeg(const char* path)
     return static_cast<PackedDib*>(CGvLibBase::RegisterBlock(picture));
 }
 
-PackedDib* CGvImageFile::LoadCompressedBmp(const char* path)
+PackedDib* CGvImageFile::LoadJpegFromMemory(const BYTE* data, std::size_t size)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[size - 2] != 0xFF || data[size - 1] != 0xD9)
+        return nullptr;
+    std::FILE* stream = GvOpenMemoryStream(data, size);
+    if (!stream)
+        return nullptr;
+    BITMAPINFOHEADER* picture = m_jpegReader.LoadFromStream(stream, nullptr);
+    std::fclose(stream);
+    return static_cast<PackedDib*>(CGvLibBase::RegisterBlock(picture));
+}
+
+namespace {
+
+// The codec library's block for a stream; null when the file's sizes are not
+// those of a 24-bit picture the library holds, or it does not decode.
+PackedDib* LoadCompressedBmpStream(std::FILE* stream, DWORD* byteCount)
 {
     int width = 0, height = 0;
-    int bytes = LoadBmpWithCompSize(path, &width, &height);
+    int bytes = LoadBmpWithCompSizeFromStream(stream, &width, &height);
     // The size must be the one a 24-bit block of the recorded size needs.
     long long stride = PackedDibStride(width, 24);
     if (bytes <= 0 || width < 1 || height < 1 || width > kPackedDibMaxSide || height > kPackedDibMaxSide
@@ -236,13 +311,31 @@ PackedDib* CGvImageFile::LoadCompressedBmp(const char* path)
     void* block = CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), 0);
     if (!block)
         return nullptr;
-    if (!LoadBmpWithCompEx(path, static_cast<BITMAPINFO*>(block), static_cast<std::size_t>(bytes))
+    if (!LoadBmpWithCompFromStream(stream, static_cast<BITMAPINFO*>(block), static_cast<std::size_t>(bytes))
         || ValidatePackedDib(block, static_cast<std::size_t>(bytes)) != PackedDibCheck::Ok) {
         CGvLibBase::Free(block);
         return nullptr;
     }
-    m_byteCount = static_cast<DWORD>(bytes);
+    *byteCount = static_cast<DWORD>(bytes);
     return static_cast<PackedDib*>(block);
+}
+
+}  // namespace
+
+PackedDib* CGvImageFile::LoadCompressedBmpFromMemory(const BYTE* data, std::size_t size)
+{
+    std::FILE* stream = GvOpenMemoryStream(data, size);
+    if (!stream)
+        return nullptr;
+    PackedDib* block = LoadCompressedBmpStream(stream, &m_byteCount);
+    std::fclose(stream);
+    return block;
+}
+
+PackedDib* CGvImageFile::LoadCompressedBmp(const char* path)
+{
+    GvFile file(path, "rb");
+    return file.IsOpen() ? LoadCompressedBmpStream(file.Get(), &m_byteCount) : nullptr;
 }
 
 BOOL CGvImageFile::Save(CGvDib* image, const char* path, int type)
@@ -267,6 +360,28 @@ BOOL CGvImageFile::Save(CGvDib* image, const char* path, int type)
     }
 }
 
+BOOL CGvImageFile::SaveToStream(CGvDib* image, std::FILE* stream, int type)
+{
+    if (!image || !image->GetBlock() || !stream)
+        return FALSE;
+    switch (type) {
+    case GV_FILE_BMP:
+        return WriteBmp(image->GetBlock(), stream);
+    case GV_FILE_JPEG:
+        return WriteJpeg(image, stream);
+    case GV_FILE_RUNL:
+        return WriteRunL(image->GetBlock(), stream);
+    case GV_FILE_CBMP:
+        return WriteCompressedBmp(image, stream, 1);
+    case GV_FILE_JPGMASK:
+        return WriteContainerFile(image, stream, "JPG@", Colour::Jpeg);
+    case GV_FILE_CBMPMASK:
+        return WriteContainerFile(image, stream, "Imc@", Colour::Compressed);
+    default:
+        return FALSE;
+    }
+}
+
 BOOL CGvImageFile::SavePackedDib(PackedDib* block, const char* path, int type)
 {
     // A block that is no picture is refused here: attaching it would free it,
@@ -281,10 +396,10 @@ BOOL CGvImageFile::SavePackedDib(PackedDib* block, const char* path, int type)
     return result;
 }
 
-BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
+BOOL CGvImageFile::WriteBmp(const PackedDib* block, std::FILE* stream)
 {
     std::size_t bytes = PackedDibByteSize(block);
-    if (!block || bytes == 0 || !path)
+    if (!block || bytes == 0 || !stream)
         return FALSE;
     BYTE header[kFileHeaderBytes] {};
     header[0] = 'B';
@@ -293,43 +408,47 @@ BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
     WriteU16(header + 6, 0);
     WriteU16(header + 8, 0);
     GvWriteU32(header + 10, static_cast<DWORD>(kFileHeaderBytes + PackedDibPixelOffset(block)));
-    GvFile file(path, "wb");
-    if (!file.IsOpen())
-        return FALSE;
     // The block as it is, whatever its depth: a 32-bit picture keeps its alpha.
-    bool ok = file.Write(header, sizeof header) && file.Write(block, bytes);
-    ok = file.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
+    if (std::fwrite(header, 1, sizeof header, stream) != sizeof header || std::fwrite(block, 1, bytes, stream) != bytes)
         return FALSE;
-    }
     m_byteCount = static_cast<DWORD>(kFileHeaderBytes + bytes);
     return TRUE;
 }
 
+BOOL CGvImageFile::SaveBmp(const PackedDib* block, const char* path)
+{
+    if (!block || PackedDibByteSize(block) == 0 || !path)
+        return FALSE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteBmp(block, stream) != FALSE; }) ? TRUE : FALSE;
+}
+
 BOOL CGvImageFile::SaveJpeg(CGvDib* image, const char* path)
 {
-    if (!image || !image->GetBlock())
+    if (!image || !image->GetBlock() || !path)
+        return FALSE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteJpeg(image, stream) != FALSE; }) ? TRUE : FALSE;
+}
+
+BOOL CGvImageFile::WriteJpeg(CGvDib* image, std::FILE* stream)
+{
+    CGvDib24 copy;
+    const PackedDib* block = Rgb24Block(image, copy);
+    if (!block)
         return FALSE;
     m_jpegWriter.SetQuality(95);
-    if (GvIsInFormat(image->GetBlock(), GvImageFormat::Rgb24))
-        return m_jpegWriter.Save(image->GetBlock(), path, nullptr) ? TRUE : FALSE;
+    return m_jpegWriter.SaveToStream(block, stream, nullptr) ? TRUE : FALSE;
+}
+
+BOOL CGvImageFile::WriteCompressedBmp(CGvDib* image, std::FILE* stream, int codecType)
+{
     CGvDib24 copy;
-    if (!copy.Copy(image))
-        return FALSE;
-    return m_jpegWriter.Save(copy.GetBlock(), path, nullptr) ? TRUE : FALSE;
+    const PackedDib* block = Rgb24Block(image, copy);
+    return block && SaveBmpWithCompToStream(reinterpret_cast<const BITMAPINFO*>(block), stream, codecType);
 }
 
 BOOL CGvImageFile::SaveCompressedBmp(CGvDib* image, const char* path, int codecType)
 {
-    if (!image || !image->GetBlock())
-        return FALSE;
-    const PackedDib* block = image->GetBlock();
     CGvDib24 copy;
-    if (!GvIsInFormat(block, GvImageFormat::Rgb24)) {
-        if (!copy.Copy(image))
-            return FALSE;
-        block = copy.GetBlock();
-    }
-    return SaveBmpWithComp(reinterpret_cast<const BITMAPINFO*>(block), path, codecType) ? TRUE : FALSE;
+    const PackedDib* block = Rgb24Block(image, copy);
+    return block && SaveBmpWithComp(reinterpret_cast<const BITMAPINFO*>(block), path, codecType);
 }

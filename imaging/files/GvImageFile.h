@@ -8,6 +8,9 @@
 // than its header says.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 #include "imaging/GvDib.h"
 #include "imaging/GvLibBase.h"
 #include "imaging/jpeg/PLOMJpegReader.h"
@@ -24,6 +27,11 @@ public:
     BOOL Save(CGvDib* image, const char* path, int type);
     // Saves the caller's block (checked, not converted); the caller keeps it.
     BOOL SavePackedDib(PackedDib* block, const char* path, int type);
+    // The same for the bytes of a whole file held in memory (a record of a card
+    // file); what only a file can give (LZ-compressed bitmaps) passes through one.
+    PackedDib* LoadFromMemory(const BYTE* data, std::size_t size);
+    // The bytes `Save` would write for `image`, at the stream's position.
+    BOOL SaveToStream(CGvDib* image, std::FILE* stream, int type);
     // Size on disk, 0 when the file cannot be opened; also left in the byte count.
     DWORD QueryFileSize(const char* path);
     DWORD GetByteCount() const { return m_byteCount; }
@@ -49,8 +57,25 @@ public:
 
 private:
     enum class Colour { Jpeg, Compressed };
+    class Parts;
     BOOL SaveContainer(CGvDib* image, const char* path, const char magic[4], Colour colour);
+    BOOL BuildContainer(CGvDib* image, Colour colour, Parts& parts);
+    BOOL WriteContainer(const char magic[4], const Parts& parts, std::FILE* out);
+    BOOL WriteContainerFile(CGvDib* image, std::FILE* out, const char magic[4], Colour colour);
     PackedDib* LoadContainer(const char* path, const char magic[4], Colour colour);
+    PackedDib* LoadContainerFromMemory(const BYTE* data, std::size_t size, const char magic[4], Colour colour);
+    PackedDib* WidenWithMask(PackedDib* colourBlock, CGvDib& mask);
+    PackedDib* LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2);
+    PackedDib* LoadBmpFromMemory(const BYTE* data, std::size_t size);
+    PackedDib* LoadJpegFromMemory(const BYTE* data, std::size_t size);
+    PackedDib* LoadCompressedBmpFromMemory(const BYTE* data, std::size_t size);
+    PackedDib* LoadRunLFromMemory(const BYTE* data, std::size_t size);
+    // Writers of the file types onto a stream; the callers name, close and
+    // remove the file.
+    BOOL WriteBmp(const PackedDib* block, std::FILE* stream);
+    BOOL WriteJpeg(CGvDib* image, std::FILE* stream);
+    BOOL WriteCompressedBmp(CGvDib* image, std::FILE* stream, int codecType);
+    BOOL WriteRunL(const PackedDib* block, std::FILE* stream);
 
     PLOMJpegWriter m_jpegWriter;  // type 1 and the colour part of "JPG@"
     PLOMJpegReader m_jpegReader;  // JPEG files

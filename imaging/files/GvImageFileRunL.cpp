@@ -1,16 +1,18 @@
 // The library's own formats: "RunL" (a whole picture block, run-length packed)
 // and the two-part containers "JPG@" and "Imc@" (colour part + "RunL" mask).
-// Both container directions pass their parts through "Gvl" temporary files,
-// which are gone again however the operation ends.
+// A container's parts are made in memory and read from the container's bytes
+// in place; colour and mask are split and merged a row at a time.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvDibMask.h"
 #include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
-#include "imaging/files/GvlTempFile.h"
 #include "imaging/files/RunLength.h"
+#include "imaging/GvDibDecoder.h"
 
 namespace {
 
@@ -31,59 +33,111 @@ struct LibBlock {
 
 }  // namespace
 
-BOOL CGvImageFile::SaveRunL(const PackedDib* block, const char* path)
+// The two parts of a container, as the bytes of their files.
+class CGvImageFile::Parts {
+public:
+    GvMemoryFile colour;
+    GvMemoryFile mask;
+};
+
+namespace {
+
+// The colours at 24 bits and the mask of a container: the alpha of a plain
+// 32-bit picture (as its conversion to a mask would keep it) and opaque for
+// any other. A plain 32-bit picture is split a row at a time.
+bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
+{
+    if (!GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
+        if (!colour.Copy(image))
+            return false;
+        const BOOL made = image->GetBitsPerPixel() == 32 ? mask.Copy(image)
+                                                         : mask.Create(image->GetWidth(), image->GetHeight(), 255);
+        return made && mask.GetBlock();
+    }
+    // Both blocks are made in their classes' formats, so attaching them
+    // converts nothing.
+    const int w = image->GetWidth(), h = image->GetHeight();
+    PackedDib* colourBlock = AllocPackedDib(w, h, 24, 0);
+    if (!colourBlock || !colour.Attach(colourBlock, 1))
+        return false;
+    PackedDib* maskBlock = AllocPackedDib(w, h, 8);
+    if (!maskBlock)
+        return false;
+    RGBQUAD* grey = PackedDibPalette(maskBlock);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+    if (!mask.Attach(maskBlock, 1))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* from = image->RowOf(y);
+        BYTE* c = colour.RowOf(y);
+        BYTE* m = mask.RowOf(y);
+        for (int x = 0; x < w; ++x, from += 4, c += 3) {
+            c[0] = from[0];
+            c[1] = from[1];
+            c[2] = from[2];
+            m[x] = from[3];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL CGvImageFile::WriteRunL(const PackedDib* block, std::FILE* stream)
 {
     std::size_t total = PackedDibByteSize(block);
-    if (!block || total == 0 || !path)
+    if (!block || total == 0 || !stream)
         return FALSE;
     const std::size_t raw = total - sizeof(BITMAPINFOHEADER);
     std::size_t n = 0;
-    LibBlock stream { RunLengthPack(reinterpret_cast<const std::uint8_t*>(block) + sizeof(BITMAPINFOHEADER), raw, &n) };
-    if (!stream.block || kRunLHeaderBytes + n > 0xFFFFFFFFu)
+    LibBlock packed { RunLengthPack(reinterpret_cast<const std::uint8_t*>(block) + sizeof(BITMAPINFOHEADER), raw, &n) };
+    if (!packed.block || kRunLHeaderBytes + n > 0xFFFFFFFFu)
         return FALSE;
     BYTE header[16];
     std::memcpy(header, "RunL", 4);
     GvWriteU32(header + 4, static_cast<DWORD>(kRunLHeaderBytes + n));
     GvWriteU32(header + 8, static_cast<DWORD>(raw));
     GvWriteU32(header + 12, static_cast<DWORD>(n));
-    GvFile file(path, "wb");
-    if (!file.IsOpen())
+    if (std::fwrite(header, 1, sizeof header, stream) != sizeof header
+        || std::fwrite(block, 1, sizeof(BITMAPINFOHEADER), stream) != sizeof(BITMAPINFOHEADER)
+        || std::fwrite(packed.block, 1, n, stream) != n)
         return FALSE;
-    bool ok = file.Write(header, sizeof header) && file.Write(block, sizeof(BITMAPINFOHEADER))
-        && file.Write(stream.block, n);
-    ok = file.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
     m_byteCount = static_cast<DWORD>(kRunLHeaderBytes + n);
     return TRUE;
 }
 
+BOOL CGvImageFile::SaveRunL(const PackedDib* block, const char* path)
+{
+    if (!block || PackedDibByteSize(block) == 0 || !path)
+        return FALSE;
+    return GvWriteFile(path, [&](std::FILE* stream) { return WriteRunL(block, stream) != FALSE; }) ? TRUE : FALSE;
+}
+
 PackedDib* CGvImageFile::LoadRunL(const char* path)
 {
-    GvFile file(path, "rb");
-    long long size = file.Size();
-    BYTE header[16];
+    GvFileBytes bytes;
+    return GvReadWholeFile(path, bytes) ? LoadRunLFromMemory(bytes.data.get(), bytes.size) : nullptr;
+}
+
+PackedDib* CGvImageFile::LoadRunLFromMemory(const BYTE* data, std::size_t size)
+{
     BITMAPINFOHEADER info;
-    if (!file.IsOpen() || size < static_cast<long long>(kRunLHeaderBytes) || !file.Read(header, sizeof header)
-        || std::memcmp(header, "RunL", 4) != 0 || !file.Read(&info, sizeof info))
+    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
         return nullptr;
+    std::memcpy(&info, data + 16, sizeof info);
     // The size at offset 4 is not used; the raw size must be the one the
     // header describes and the stream must lie inside the file.
-    const std::size_t raw = GvReadU32(header + 8);
-    const std::size_t n = GvReadU32(header + 12);
-    if (n == 0 || static_cast<long long>(kRunLHeaderBytes + n) > size
-        || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
+    const std::size_t raw = GvReadU32(data + 8);
+    const std::size_t n = GvReadU32(data + 12);
+    if (n == 0 || kRunLHeaderBytes + n > size || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
         || PackedDibByteSize(&info) != raw + sizeof(BITMAPINFOHEADER))
         return nullptr;
-    LibBlock stream { CGvLibBase::AllocSize(n, 0) };
-    LibBlock picture { stream.block ? CGvLibBase::AllocSize(raw + sizeof info, 0) : nullptr };
-    if (!picture.block || !file.Read(stream.block, n))
+    LibBlock picture { CGvLibBase::AllocSize(raw + sizeof info, 0) };
+    if (!picture.block)
         return nullptr;
     std::memcpy(picture.block, &info, sizeof info);
-    if (!RunLengthUnpack(static_cast<const std::uint8_t*>(stream.block), n,
-                         static_cast<std::uint8_t*>(picture.block) + sizeof info, raw))
+    if (!RunLengthUnpack(data + kRunLHeaderBytes, n, static_cast<std::uint8_t*>(picture.block) + sizeof info, raw))
         return nullptr;
     m_byteCount = static_cast<DWORD>(kRunLHeaderBytes + n);
     return static_cast<PackedDib*>(picture.Release());
@@ -100,89 +154,159 @@ PackedDib* CGvImageFile::LoadJpgMask(const char* path) { return LoadContainer(pa
 
 PackedDib* CGvImageFile::LoadImcMask(const char* path) { return LoadContainer(path, "Imc@", Colour::Compressed); }
 
-BOOL CGvImageFile::SaveContainer(CGvDib* image, const char* path, const char magic[4], Colour colour)
+BOOL CGvImageFile::BuildContainer(CGvDib* image, Colour colour, Parts& parts)
 {
-    if (!image || !image->GetBlock() || !path)
+    if (!image || !image->GetBlock())
         return FALSE;
-    // The colours at 24 bits; the mask is the alpha of a 32-bit picture (its
-    // conversion keeps the alpha bytes) and opaque for any other.
     CGvDib24 colourImage;
     CGvDibMask mask;
-    if (!colourImage.Copy(image))
-        return FALSE;
-    BOOL maskMade = image->GetBitsPerPixel() == 32 ? mask.Copy(image)
-                                                   : mask.Create(image->GetWidth(), image->GetHeight(), 255);
     // Without its mask the file would never load again: no output at all.
-    if (!maskMade || !mask.GetBlock())
+    if (!SplitColourAndMask(image, colourImage, mask))
         return FALSE;
+    if (!parts.colour.Stream() || !parts.mask.Stream())
+        return FALSE;
+    const BOOL written = colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
+                                                : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
+    if (!written || !parts.colour.Finish())
+        return FALSE;
+    if (!WriteRunL(mask.GetBlock(), parts.mask.Stream()) || !parts.mask.Finish())
+        return FALSE;
+    return parts.colour.Size() > 0 && parts.mask.Size() > 0
+        && kContainerHeaderBytes + parts.colour.Size() + parts.mask.Size() <= 0xFFFFFFFFull;
+}
 
-    GvlTempFile partA;
-    if (!partA.Created())
-        return FALSE;
-    BOOL written = colour == Colour::Jpeg ? SaveJpeg(&colourImage, partA.Path())
-                                          : SaveCompressedBmp(&colourImage, partA.Path(), 1);
-    if (!written)
-        return FALSE;
-    GvlTempFile partB;
-    if (!partB.Created() || !SaveRunL(mask.GetBlock(), partB.Path()))
-        return FALSE;
-
-    GvFile a(partA.Path(), "rb"), b(partB.Path(), "rb");
-    long long l1 = a.Size(), l2 = b.Size();
-    if (l1 <= 0 || l2 <= 0 || kContainerHeaderBytes + l1 + l2 > 0xFFFFFFFFLL)
-        return FALSE;
+BOOL CGvImageFile::WriteContainer(const char magic[4], const Parts& parts, std::FILE* out)
+{
+    const std::size_t l1 = parts.colour.Size(), l2 = parts.mask.Size();
     BYTE header[kContainerHeaderBytes];
     std::memcpy(header, magic, 4);
     GvWriteU32(header + 4, static_cast<DWORD>(kContainerHeaderBytes + l1 + l2));
     GvWriteU32(header + 8, static_cast<DWORD>(l1));
     GvWriteU32(header + 12, static_cast<DWORD>(l2));
-    GvFile out(path, "wb");
-    if (!out.IsOpen())
+    if (std::fwrite(header, 1, sizeof header, out) != sizeof header
+        || std::fwrite(parts.colour.Data(), 1, l1, out) != l1 || std::fwrite(parts.mask.Data(), 1, l2, out) != l2)
         return FALSE;
-    bool ok = out.Write(header, sizeof header) && a.CopyTo(out, static_cast<std::uint64_t>(l1))
-        && b.CopyTo(out, static_cast<std::uint64_t>(l2));
-    ok = out.Close() && ok;
-    if (!ok) {
-        GvRemoveOutput(path);
-        return FALSE;
-    }
     m_byteCount = static_cast<DWORD>(kContainerHeaderBytes + l1 + l2);
     return TRUE;
 }
 
+BOOL CGvImageFile::WriteContainerFile(CGvDib* image, std::FILE* out, const char magic[4], Colour colour)
+{
+    Parts parts;
+    return BuildContainer(image, colour, parts) && WriteContainer(magic, parts, out);
+}
+
+BOOL CGvImageFile::SaveContainer(CGvDib* image, const char* path, const char magic[4], Colour colour)
+{
+    if (!image || !image->GetBlock() || !path)
+        return FALSE;
+    // The output is created only once both parts are made.
+    Parts parts;
+    if (!BuildContainer(image, colour, parts))
+        return FALSE;
+    const bool written = GvWriteFile(path, [&](std::FILE* out) { return WriteContainer(magic, parts, out) != FALSE; });
+    return written ? TRUE : FALSE;
+}
+
 PackedDib* CGvImageFile::LoadContainer(const char* path, const char magic[4], Colour colour)
 {
-    CGvDib24 colourImage;
-    CGvDibMask mask;
-    CGvDib32 result;
-    GvlTempFile partA, partB;
-    {
-        GvFile in(path, "rb");
-        long long size = in.Size();
-        BYTE header[kContainerHeaderBytes];
-        if (!in.IsOpen() || size < static_cast<long long>(kContainerHeaderBytes) || !in.Read(header, sizeof header)
-            || std::memcmp(header, magic, 4) != 0)
-            return nullptr;
-        // Both parts must lie inside the file (the total at offset 4 is not used).
-        const long long l1 = GvReadU32(header + 8), l2 = GvReadU32(header + 12);
-        if (l1 == 0 || l2 == 0 || static_cast<long long>(kContainerHeaderBytes) + l1 + l2 > size)
-            return nullptr;
-        if (!partA.Created() || !partB.Created())
-            return nullptr;
-        GvFile a(partA.Path(), "wb"), b(partB.Path(), "wb");
-        bool copied = in.CopyTo(a, static_cast<std::uint64_t>(l1)) && in.CopyTo(b, static_cast<std::uint64_t>(l2));
-        copied = a.Close() && copied;
-        copied = b.Close() && copied;
-        if (!copied)
-            return nullptr;
-    }
-    PackedDib* colourBlock = colour == Colour::Jpeg ? LoadJpeg(partA.Path()) : LoadCompressedBmp(partA.Path());
-    if (!colourBlock || !colourImage.Attach(colourBlock, 1))
+    GvFileBytes bytes;
+    return GvReadWholeFile(path, bytes) ? LoadContainerFromMemory(bytes.data.get(), bytes.size, magic, colour)
+                                        : nullptr;
+}
+
+PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t size, const char magic[4],
+                                                 Colour colour)
+{
+    if (!data || size < kContainerHeaderBytes || std::memcmp(data, magic, 4) != 0)
         return nullptr;
-    PackedDib* maskBlock = LoadRunL(partB.Path());
+    // Both parts must lie inside the file (the total at offset 4 is not used).
+    const std::uint64_t l1 = GvReadU32(data + 8), l2 = GvReadU32(data + 12);
+    if (l1 == 0 || l2 == 0 || kContainerHeaderBytes + l1 + l2 > size)
+        return nullptr;
+    const BYTE* part1 = data + kContainerHeaderBytes;
+    const BYTE* part2 = part1 + l1;
+    if (colour == Colour::Jpeg)
+        return LoadJpegWithMask(part1, static_cast<std::size_t>(l1), part2, static_cast<std::size_t>(l2));
+    if (PackedDib* colourBlock = LoadCompressedBmpFromMemory(part1, static_cast<std::size_t>(l1))) {
+        CGvDibMask mask;
+        PackedDib* maskBlock = LoadRunLFromMemory(part2, static_cast<std::size_t>(l2));
+        if (!maskBlock || !mask.Attach(maskBlock, 1)) {
+            CGvLibBase::Free(colourBlock);
+            return nullptr;
+        }
+        return WidenWithMask(colourBlock, mask);
+    }
+    return nullptr;
+}
+
+PackedDib* CGvImageFile::WidenWithMask(PackedDib* colourBlock, CGvDib& mask)
+{
+    // The codec's 24-bit block grows into the 32-bit picture: each memory row
+    // moves up to its wider place, last row and last pixel first, so nothing
+    // is overwritten before it is read. Too large a picture for that takes the
+    // merge into a new picture.
+    const int w = colourBlock->biWidth, h = colourBlock->biHeight;
+    const std::size_t narrow = static_cast<std::size_t>(PackedDibStride(w, 24)), wide = 4 * static_cast<std::size_t>(w);
+    const std::uint64_t bytes = sizeof(BITMAPINFOHEADER) + static_cast<std::uint64_t>(wide) * static_cast<std::uint64_t>(h);
+    if (h > 0 && bytes <= 0x7FFFFFFFu && colourBlock->biBitCount == 24 && colourBlock->biClrUsed == 0) {
+        auto* grown = static_cast<PackedDib*>(CGvLibBase::ReAlloc(static_cast<int>(bytes), colourBlock, 0));
+        if (!grown) {
+            CGvLibBase::Free(colourBlock);
+            return nullptr;
+        }
+        BYTE* pixels = reinterpret_cast<BYTE*>(grown) + sizeof(BITMAPINFOHEADER);
+        const int maskRows = std::min(h, mask.GetHeight()), maskColumns = std::min(w, mask.GetWidth());
+        for (int row = h - 1; row >= 0; --row) {
+            const int y = h - 1 - row;  // bottom-up
+            const BYTE* m = y < maskRows ? mask.RowOf(y) : nullptr;
+            const int masked = m ? maskColumns : 0;
+            const BYTE* in = pixels + narrow * static_cast<std::size_t>(row);
+            BYTE* out = pixels + wide * static_cast<std::size_t>(row);
+            for (int x = w - 1; x >= 0; --x) {
+                const BYTE b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+                out[4 * x] = b;
+                out[4 * x + 1] = g;
+                out[4 * x + 2] = r;
+                out[4 * x + 3] = x < masked ? m[x] : 0;
+            }
+        }
+        grown->biBitCount = 32;
+        grown->biSizeImage = static_cast<DWORD>(wide * static_cast<std::size_t>(h));
+        return grown;
+    }
+    CGvDib24 colourImage;
+    CGvDib32 result;
+    if (!colourImage.Attach(colourBlock, 1) || !result.MergeColourAndMask(&colourImage, &mask))
+        return nullptr;
+    return result.Detach();
+}
+
+// "JPG@": the colours are decoded straight into a 32-bit picture, which then
+// takes its alpha from the mask in place (as the merge of a 24-bit colour
+// picture with the mask gives it: 0 wherever the mask does not reach).
+PackedDib* CGvImageFile::LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2)
+{
+    m_jpegReader.SetOutputBits(32);
+    CGvDib32 result;
+    PackedDib* colourBlock = LoadJpegFromMemory(part1, l1);
+    m_jpegReader.SetOutputBits(24);
+    if (!colourBlock || !result.Attach(colourBlock, 1))
+        return nullptr;
+    CGvDibMask mask;
+    PackedDib* maskBlock = LoadRunLFromMemory(part2, l2);
     if (!maskBlock || !mask.Attach(maskBlock, 1))
         return nullptr;
-    if (!result.MergeColourAndMask(&colourImage, &mask))
-        return nullptr;
+    const int w = result.GetWidth(), h = result.GetHeight();
+    const int rows = std::min(h, mask.GetHeight()), columns = std::min(w, mask.GetWidth());
+    for (int y = 0; y < h; ++y) {
+        BYTE* out = result.RowOf(y) + 3;
+        const BYTE* m = y < rows ? mask.RowOf(y) : nullptr;
+        const int masked = m ? columns : 0;
+        for (int x = 0; x < masked; ++x)
+            out[4 * x] = m[x];
+        for (int x = masked; x < w; ++x)
+            out[4 * x] = 0;
+    }
     return result.Detach();
 }

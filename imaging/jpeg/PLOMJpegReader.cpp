@@ -24,6 +24,8 @@ PLOMJpegReader::PLOMJpegReader() = default;
 
 PLOMJpegReader::~PLOMJpegReader() = default;
 
+void PLOMJpegReader::SetOutputBits(int bits) { m_outputBits = bits == 32 ? 32 : 24; }
+
 void PLOMJpegReader::SetMessageNumbers(UINT statusMessage, UINT progressMessage)
 {
     m_statusMessage = statusMessage;
@@ -47,7 +49,9 @@ BITMAPINFOHEADER* PLOMJpegReader::AllocateDib(int width, int height)
     if (width < 1 || height < 1 || width > kJpegMaxSide || height > kJpegMaxSide
         || static_cast<long long>(width) * height > kJpegMaxPixels)
         return nullptr;
-    std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    const bool withAlpha = m_outputBits == 32;
+    std::size_t stride = withAlpha ? static_cast<std::size_t>(width) * 4
+                                   : (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
     std::size_t bytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<std::size_t>(height);
     auto* picture = static_cast<BITMAPINFOHEADER*>(std::calloc(1, bytes));
     if (!picture)
@@ -56,13 +60,17 @@ BITMAPINFOHEADER* PLOMJpegReader::AllocateDib(int width, int height)
     picture->biWidth = width;
     picture->biHeight = height;
     picture->biPlanes = 1;
-    picture->biBitCount = 24;
+    picture->biBitCount = static_cast<WORD>(m_outputBits);
+    if (withAlpha)
+        picture->biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(height));
     return picture;
 }
 
 void PLOMJpegReader::ReadRow(BITMAPINFOHEADER* picture, int row)
 {
-    std::size_t stride = (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
+    std::size_t stride = picture->biBitCount == 32
+        ? static_cast<std::size_t>(picture->biWidth) * 4
+        : (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
     JSAMPROW line = reinterpret_cast<JSAMPROW>(picture + 1)
         + stride * static_cast<std::size_t>(picture->biHeight - 1 - row);
     jpeg_read_scanlines(&m_decompressor, &line, 1);
@@ -80,7 +88,7 @@ void PLOMJpegReader::SetUpStep(void* self)
     codec->progress = &reader->m_progress;
     jpeg_stdio_src(codec, reader->m_file);
     jpeg_read_header(codec, TRUE);
-    codec->out_color_space = JCS_EXT_BGR;
+    codec->out_color_space = reader->m_outputBits == 32 ? JCS_EXT_BGRA : JCS_EXT_BGR;
     codec->dct_method = JDCT_FLOAT;
     codec->scale_num = codec->scale_denom = 1;
     codec->buffered_image = FALSE;
@@ -95,7 +103,7 @@ void PLOMJpegReader::WorkerStep(void* self) { static_cast<PLOMJpegReader*>(self)
 void PLOMJpegReader::DecodeRows()
 {
     jpeg_start_decompress(&m_decompressor);
-    if (m_decompressor.output_components != 3 || static_cast<LONG>(m_decompressor.output_width) != m_picture->biWidth
+    if (m_decompressor.output_components != (m_outputBits == 32 ? 4 : 3) || static_cast<LONG>(m_decompressor.output_width) != m_picture->biWidth
         || static_cast<LONG>(m_decompressor.output_height) != m_picture->biHeight) {
         std::snprintf(m_error.text, sizeof m_error.text, "Unexpected JPEG output format");
         m_error.pub.msg_code = 0;
@@ -128,17 +136,25 @@ void PLOMJpegReader::RunWorker()
 
 BITMAPINFOHEADER* PLOMJpegReader::Load(const char* path, CWnd* window)
 {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    BITMAPINFOHEADER* picture = LoadFromStream(file, window);
+    if (file)
+        std::fclose(file);
+    return picture;
+}
+
+BITMAPINFOHEADER* PLOMJpegReader::LoadFromStream(std::FILE* file, CWnd* window)
+{
     m_window = window;
     m_picture = nullptr;
     m_percent = 0;
     m_workerFailed = false;
     m_cancelled = false;
-    m_file = path ? std::fopen(path, "rb") : nullptr;
-    if (!m_file) {
+    if (!file) {
         SetStatus(JPEG_STATUS_OPEN_FAILED);
         return nullptr;
     }
-
+    m_file = file;
     bool ok = false;
     std::memset(&m_decompressor, 0, sizeof m_decompressor);
     m_decompressor.err = JpegInstallErrorManager(m_error);
@@ -161,7 +177,6 @@ BITMAPINFOHEADER* PLOMJpegReader::Load(const char* path, CWnd* window)
     }
 
     jpeg_destroy_decompress(&m_decompressor);
-    std::fclose(m_file);
     m_file = nullptr;
     if (ok)
         return m_picture;

@@ -21,9 +21,17 @@ public:
     // the process heap (malloc), zero-filled; the caller owns it. Null on any
     // failure, with the status (and for codec errors the code and text) set.
     BITMAPINFOHEADER* Load(const char* path, CWnd* window);
+    // The same from an open stream at its position (the stream stays open).
+    BITMAPINFOHEADER* LoadFromStream(std::FILE* stream, CWnd* window);
 
-    // The zero-filled 24-bit picture: 40-byte header, no palette, rows of
-    // (3 x width + 3) rounded down to 4 bytes. Null when too large or no memory.
+    // 24 (the default) or 32: the latter gives blue, green, red and an opaque
+    // fourth byte per pixel, for pictures that get their alpha elsewhere.
+    void SetOutputBits(int bits);
+    int GetOutputBits() const { return m_outputBits; }
+
+    // The zero-filled picture: 40-byte header, no palette, rows of (3 x width
+    // + 3) rounded down to 4 bytes (4 x width bytes at 32 bits, with the image
+    // size in the header). Null when too large or no memory.
     virtual BITMAPINFOHEADER* AllocateDib(int width, int height);
     // Reads the codec's next scanline into JPEG row `row` of the picture.
     virtual void ReadRow(BITMAPINFOHEADER* picture, int row);
@@ -53,6 +61,7 @@ private:
     int m_errorCode { 0 };                       // libjpeg message code of the last codec error
     char m_errorText[kJpegErrorTextLength] {};   // libjpeg's text of the last codec error
     std::atomic<int> m_cancel { 0 };             // stops the worker before its next row
+    int m_outputBits { 24 };                     // bits per pixel of the picture made
     UINT m_statusMessage { WM_JPEG_READ_STATUS };
     UINT m_progressMessage { WM_JPEG_READ_STATUS };
     bool m_workerFailed { false };               // the worker caught a codec error

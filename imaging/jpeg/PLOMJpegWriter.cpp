@@ -86,16 +86,10 @@ void PLOMJpegWriter::RunWorker()
     }
 }
 
-bool PLOMJpegWriter::Save(const BITMAPINFOHEADER* picture, const char* path, CWnd* window)
+// Only uncompressed 24-bit pictures whose rows the codec can take; the pixels
+// follow the palette when the header counts colours.
+bool PLOMJpegWriter::Accept(const BITMAPINFOHEADER* picture)
 {
-    m_window = window;
-    m_picture = picture;
-    m_percent = 0;
-    m_workerFailed = false;
-    m_cancelled = false;
-
-    // Only uncompressed 24-bit pictures whose rows the codec can take; the
-    // pixels follow the palette when the header counts colours.
     if (!picture || picture->biSize != sizeof(BITMAPINFOHEADER) || picture->biBitCount != 24
         || picture->biCompression != BI_RGB || picture->biWidth < 1 || picture->biWidth > JPEG_MAX_DIMENSION
         || picture->biHeight == 0 || picture->biHeight < -JPEG_MAX_DIMENSION
@@ -105,12 +99,17 @@ bool PLOMJpegWriter::Save(const BITMAPINFOHEADER* picture, const char* path, CWn
     }
     m_stride = (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
     m_rows = reinterpret_cast<const unsigned char*>(picture + 1) + 4 * static_cast<std::size_t>(picture->biClrUsed);
+    return true;
+}
 
-    m_file = path ? std::fopen(path, "wb") : nullptr;
-    if (!m_file) {
-        SetStatus(JPEG_STATUS_OPEN_FAILED);
-        return false;
-    }
+bool PLOMJpegWriter::Encode(const BITMAPINFOHEADER* picture, std::FILE* file, CWnd* window)
+{
+    m_window = window;
+    m_picture = picture;
+    m_percent = 0;
+    m_workerFailed = false;
+    m_cancelled = false;
+    m_file = file;
 
     bool ok = false;
     std::memset(&m_compressor, 0, sizeof m_compressor);
@@ -127,17 +126,47 @@ bool PLOMJpegWriter::Save(const BITMAPINFOHEADER* picture, const char* path, CWn
         std::snprintf(m_errorText, sizeof m_errorText, "%s", error.GetMessage());
         SetStatus(JPEG_STATUS_WRITE_FAILED);
     }
-
     jpeg_destroy_compress(&m_compressor);
-    if (std::fclose(m_file) != 0 && ok) {
+    m_file = nullptr;
+    m_picture = nullptr;
+    return ok;
+}
+
+bool PLOMJpegWriter::Save(const BITMAPINFOHEADER* picture, const char* path, CWnd* window)
+{
+    m_window = window;
+    if (!Accept(picture))
+        return false;
+    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file) {
+        SetStatus(JPEG_STATUS_OPEN_FAILED);
+        return false;
+    }
+    bool ok = Encode(picture, file, window);
+    if (std::fclose(file) != 0 && ok) {
         ok = false;
         Fail("The JPEG file could not be written");
     }
-    m_file = nullptr;
-    m_picture = nullptr;
     // A half-written picture is worse than none; devices and the like stay.
     struct stat st {};
     if (!ok && stat(path, &st) == 0 && S_ISREG(st.st_mode))
         std::remove(path);
+    return ok;
+}
+
+bool PLOMJpegWriter::SaveToStream(const BITMAPINFOHEADER* picture, std::FILE* stream, CWnd* window)
+{
+    m_window = window;
+    if (!Accept(picture))
+        return false;
+    if (!stream) {
+        SetStatus(JPEG_STATUS_OPEN_FAILED);
+        return false;
+    }
+    bool ok = Encode(picture, stream, window);
+    if (ok && (std::fflush(stream) != 0 || std::ferror(stream))) {
+        ok = false;
+        Fail("The JPEG file could not be written");
+    }
     return ok;
 }

@@ -24,6 +24,9 @@ public:
     // On failure the file is removed and the status (and for codec errors the
     // code and text) tells why.
     bool Save(const BITMAPINFOHEADER* picture, const char* path, CWnd* window);
+    // The same file bytes written to an open stream from its position; on
+    // failure the caller removes what was written.
+    bool SaveToStream(const BITMAPINFOHEADER* picture, std::FILE* stream, CWnd* window);
 
     // Hands JPEG row `row` of the picture to the codec as one scanline.
     virtual void WriteRow(const BITMAPINFOHEADER* picture, int row);
@@ -43,6 +46,8 @@ private:
     void EncodeRows();
     void SetStatus(int status);
     void Fail(const char* text);
+    bool Accept(const BITMAPINFOHEADER* picture);
+    bool Encode(const BITMAPINFOHEADER* picture, std::FILE* file, CWnd* window);
 
     CWnd* m_window { nullptr };                      // where messages go; none = no messages
     const BITMAPINFOHEADER* m_picture { nullptr };   // the source block

@@ -4,12 +4,15 @@
 // that fails half-way leaves the previous card byte for byte; saves within
 // one second keep each other's files; saving leaves the card as it was.
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "document/CardFileReader.h"
 #include "document/SavedCardFile.h"
 #include "document/TemplateFile.h"
+#include "imaging/files/GvImageFile.h"
 #include "imaging/GvDib24.h"
+#include "imaging/GvEffectText.h"
 #include "platform/system/Clock.h"
 #include "tests/cardfiles/CardFilesSupport.h"
 #include "tools/temwriter/TemWriter.h"
@@ -342,6 +345,165 @@ TEST_F(CardFiles, PicturesSurviveSaveAndLoad)
         CanvasDifference(*doc.GetCanvas(), *loaded.GetCanvas(), &mean, &largest);
         EXPECT_LT(mean, 1.0);
     }
+}
+
+// The card file against its pictures written the plain way: each record holds
+// exactly the file the image file class writes for that picture by path, and
+// a record read in place decodes as that file does.
+TEST_F(CardFiles, RecordsAreThePlainFilesOfTheirPictures)
+{
+    constexpr int kTypes[12] = { 4, 1, 2, 5, 1, 2, 5, 0, 0, 0, 5, 5 };
+    CGvImageFile plain;
+    const std::string scratch = saves + "plain";
+    for (const bool landscape : { true, false }) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        ASSERT_EQ(doc.LoadTemplate(WriteSample(landscape).c_str(), 1, nullptr), CARD_LOADED);
+        doc.GetEffects(1)[1] = EffectSetting { 1, 0, 255 };
+        doc.GetEffects(1)[9] = EffectSetting { 1, 128, 255 };
+        ASSERT_EQ(doc.Save(saves.c_str(), "t", 1, 1, nullptr), CARD_OK);
+        CSavedCardFile& file = doc.GetSavedCardFile();
+        const std::vector<char> card = ReadAll(file.GetPath());
+        auto recordBytes = [&](const PictureRecord& r) {
+            return std::vector<char>(card.begin() + r.offset, card.begin() + r.offset + r.size);
+        };
+        auto plainBytes = [&](CGvDib* image, int type) {
+            EXPECT_TRUE(plain.Save(image, scratch.c_str(), type));
+            return ReadAll(scratch);
+        };
+        CGvLayerCanvas& canvas = *doc.GetCanvas();
+        CGvDib24 thumbnail, preview;
+        ASSERT_TRUE(thumbnail.CreateScaled(&canvas, landscape ? 120 : 72, landscape ? 72 : 120));
+        ASSERT_TRUE(preview.CreateScaled(&canvas, landscape ? 300 : 180, landscape ? 180 : 300));
+        EXPECT_TRUE(recordBytes(file.GetThumbnailRecord()) == plainBytes(&thumbnail, GV_FILE_CBMP));
+        EXPECT_TRUE(recordBytes(file.GetPreviewRecord()) == plainBytes(&preview, GV_FILE_CBMP));
+        int present = 0;
+        for (int row = 0; row < kSavedCardRowCount; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const PictureRecord& record = file.GetRowRecord(row);
+            if (!record.IsPresent())
+                continue;
+            ++present;
+            CGvDib* image = doc.GetFullPhoto(row);
+            if (image == nullptr)
+                image = canvas.GetLayerImage(row);
+            const std::vector<char> bytes = recordBytes(record);
+            EXPECT_TRUE(bytes == plainBytes(image, kTypes[row]));
+            WriteAll(scratch, bytes);
+            PackedDib* inPlace = file.LoadPicture(record);
+            PackedDib* fromFile = plain.Load(scratch.c_str());
+            ASSERT_TRUE(inPlace != nullptr && fromFile != nullptr);
+            const std::size_t size = PackedDibByteSize(fromFile);
+            EXPECT_EQ(PackedDibByteSize(inPlace), size);
+            EXPECT_EQ(std::memcmp(inPlace, fromFile, size), 0);
+            CGvLibBase::Free(inPlace);
+            CGvLibBase::Free(fromFile);
+        }
+        EXPECT_EQ(present, 10);
+    }
+}
+
+// The photos with their effects and the composite's wider effect texts are
+// made once and kept; every edit of a photo, its crop, its effects or a text,
+// in any order, gives the composite a document that never saved before gives
+// for the same card.
+TEST_F(CardFiles, KeptPhotosAndTextsFollowEveryEdit)
+{
+    const std::string name = WriteSample(true);
+    auto newPhoto = [](int w, int h) {
+        CGvDib24 photo;
+        photo.Create(w, h, 0u);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                photo.SetPixel(x, y, static_cast<std::uint32_t>(x * 7 + y * 3) * 2654435761u);
+        return static_cast<PackedDib*>(CGvLibBase::UnregisterBlock(photo.Detach()));
+    };
+    const std::vector<std::function<void(CCardDocument&)>> edits = {
+        [](CCardDocument& d) { d.GetEffects(1)[1] = EffectSetting { 1, 0, 255 }; },
+        [](CCardDocument& d) { d.GetEffects(1)[9] = EffectSetting { 1, 128, 255 }; },
+        [](CCardDocument& d) { d.GetEffects(1)[9].p1 = 256; },
+        [](CCardDocument& d) { d.GetFullPhoto(1)->SetViewRect(10, 20, 300, 200); },
+        [](CCardDocument& d) { d.RotatePhoto(1); },
+        [](CCardDocument& d) { d.GetEffects(4)[12] = EffectSetting { 1, 4, 255 }; },
+        [](CCardDocument& d) { d.SetPhotoOrder(1, 1); },
+        [](CCardDocument& d) { d.GetEffects(1)[1].enabled = 0; },
+        [&](CCardDocument& d) { d.SetPhoto(1, newPhoto(700, 500)); },
+        [](CCardDocument& d) { d.GetEffects(d.SlotToRow(1))[2] = EffectSetting { 1, 0, 255 }; },
+        [](CCardDocument& d) { d.RotatePhoto(4); },
+        [](CCardDocument& d) { d.SetPhotoOrder(1, 0); },
+        [](CCardDocument& d) { d.SetEffectTextString(12, "Another text"); },
+        [](CCardDocument& d) { d.SetEffectTextEdge(12, 1); },
+        [](CCardDocument& d) { d.SetEffectTextColours(13, 0x0000FF, 0xFF0000); },
+        [](CCardDocument& d) { d.SetEffectTextShape(13, 5); },
+        [](CCardDocument& d) { d.GetCanvas()->MoveResizeLayer(12, 20, 30, 200, 60, 0); },
+        [](CCardDocument& d) { d.SetEffectTextBold(12, 1); },
+    };
+    auto composite = [&](CCardDocument& d) {
+        EXPECT_EQ(d.Save(saves.c_str(), "t", 1, 1, nullptr), CARD_OK);
+        const CSavedCardFile& file = d.GetSavedCardFile();
+        const std::vector<char> card = ReadAll(file.GetPath());
+        const PictureRecord& r = file.GetCompositeRecord();
+        return std::vector<char>(card.begin() + r.offset, card.begin() + r.offset + r.size);
+    };
+    ASSERT_EQ(doc.LoadTemplate(name.c_str(), 1, nullptr), CARD_LOADED);
+    composite(doc);
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        SCOPED_TRACE("after edit " + std::to_string(k));
+        edits[k](doc);
+        const std::vector<char> kept = composite(doc);
+        EXPECT_TRUE(kept == composite(doc));  // a second save uses what the first made
+        CCardDocument fresh;
+        fresh.SetHost(&host, templates.c_str(), 345, 169, 433, 81);
+        ASSERT_EQ(fresh.LoadTemplate(name.c_str(), 1, nullptr), CARD_LOADED);
+        for (std::size_t j = 0; j <= k; ++j)
+            edits[j](fresh);
+        EXPECT_TRUE(kept == composite(fresh));
+    }
+    // Loads make the photos anew: a loaded card keeps what its first save made.
+    const std::string path = doc.GetSavedCardFile().GetPath();
+    const std::string copy = templates + "copy.DAT";
+    fs::copy_file(path, copy);
+    CCardDocument loaded, again;
+    loaded.SetHost(&host, templates.c_str(), 345, 169, 433, 81);
+    again.SetHost(&host, templates.c_str(), 345, 169, 433, 81);
+    ASSERT_EQ(loaded.LoadSavedCard(path.c_str(), nullptr), CARD_LOADED);
+    ASSERT_EQ(again.LoadSavedCard(copy.c_str(), nullptr), CARD_LOADED);
+    const std::vector<char> first = composite(loaded);
+    EXPECT_TRUE(composite(loaded) == first);
+    EXPECT_TRUE(composite(again) == first);
+}
+
+// An effect text from a saved record is fitted to its box once: the second
+// fit in the same box, which the plain way makes, gives the same extent and
+// the same pixels for every edge effect and shape.
+TEST_F(CardFiles, SavedEffectTextIsFittedOnce)
+{
+    TextRecord record;
+    record.present = 1;
+    std::strcpy(record.text, "Happy\nBirthday!");
+    record.textColour = 0x2040E0;
+    record.secondColour = 0xE0E0E0;
+    for (const auto& [w, h] : { std::pair { 180, 44 }, { 61, 23 }, { 301, 95 } })
+        for (int edge = 0; edge <= 3; ++edge)
+            for (int shape = 0; shape <= 8; ++shape) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " edge " + std::to_string(edge) + " shape "
+                             + std::to_string(shape));
+                record.edge = edge;
+                record.shape = shape;
+                std::unique_ptr<CGvEffectText> once(MakeEffectTextFromRecord(record, w, h));
+                std::unique_ptr<CGvEffectText> twice(MakeEffectTextFromRecord(record, w, h));
+                twice->SetBoxSize(w, h);
+                twice->Relayout();
+                const CGvEffectTextStyle& a = once->GetStyle();
+                const CGvEffectTextStyle& b = twice->GetStyle();
+                ASSERT_EQ(a.boxWidth, b.boxWidth);
+                ASSERT_EQ(a.boxHeight, b.boxHeight);
+                CGvDib24 pa, pb;
+                ASSERT_TRUE(pa.Create(a.boxWidth + 4, a.boxHeight + 4, 0x808080u));
+                ASSERT_TRUE(pb.Create(a.boxWidth + 4, a.boxHeight + 4, 0x808080u));
+                once->Render(pa.GetHeader(), pa.GetBits(), 2, 2, 0, 0, a.boxWidth, a.boxHeight);
+                twice->Render(pb.GetHeader(), pb.GetBits(), 2, 2, 0, 0, a.boxWidth, a.boxHeight);
+                EXPECT_EQ(std::memcmp(pa.GetBits(), pb.GetBits(), static_cast<std::size_t>(pa.GetStride()) * pa.GetHeight()), 0);
+            }
 }
 
 TEST_F(CardFiles, ThumbnailPreviewAndCompositeSizes)

@@ -208,6 +208,95 @@ TEST_F(ImageFiles, ContainerLayoutAndLongerMaskPart)
     EXPECT_EQ(BlockBytes(back.get()), BlockBytes(clip.GetBlock()));
 }
 
+// The containers against their plain parts: the colours as a 24-bit copy and
+// the mask as a mask copy (or opaque), each saved as its own file, put behind
+// the header; read back, the colours of part 1 with the mask of part 2, pixel
+// by pixel. Odd widths give every row padding.
+TEST_F(ImageFiles, ContainersAreTheirPlainParts)
+{
+    CGvImageFile file;
+    for (const auto& [w, h] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 2 }, { 5, 7 }, { 7, 5 }, { 64, 33 } })
+        for (const int depth : { 24, 32 })
+            for (const int type : { GV_FILE_JPGMASK, GV_FILE_CBMPMASK }) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " depth " + std::to_string(depth) + " type "
+                             + std::to_string(type));
+                CGvDib24 photo;
+                CGvDib32 clip;
+                Fill24(photo, w, h);
+                Fill32(clip, w, h);
+                CGvDib* image = depth == 24 ? static_cast<CGvDib*>(&photo) : &clip;
+
+                CGvDib24 colour;
+                CGvDibMask mask;
+                ASSERT_TRUE(colour.Copy(image));
+                ASSERT_TRUE(depth == 32 ? mask.Copy(image) : mask.Create(w, h, 255));
+                const std::string a = TempPath("part1"), b = TempPath("part2"), path = TempPath("container");
+                ASSERT_TRUE(file.Save(&colour, a.c_str(), type == GV_FILE_JPGMASK ? GV_FILE_JPEG : GV_FILE_CBMP));
+                ASSERT_TRUE(file.Save(&mask, b.c_str(), GV_FILE_RUNL));
+                const std::vector<std::uint8_t> part1 = ReadBytes(a), part2 = ReadBytes(b);
+                std::vector<std::uint8_t> expected(16);
+                std::memcpy(expected.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
+                const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < 4; ++i)
+                        expected[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
+                expected.insert(expected.end(), part1.begin(), part1.end());
+                expected.insert(expected.end(), part2.begin(), part2.end());
+
+                ASSERT_TRUE(file.Save(image, path.c_str(), type));
+                EXPECT_EQ(ReadBytes(path), expected);
+
+                Block colourBack(file.Load(a.c_str())), maskBack(file.Load(b.c_str()));
+                Block back(file.Load(path.c_str()));
+                ASSERT_TRUE(colourBack && maskBack && back);
+                EXPECT_EQ(back->biBitCount, 32);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        wrong += Pixel(back.get(), x, y)
+                            != ((Pixel(colourBack.get(), x, y) & 0xFFFFFFu) | (Pixel(maskBack.get(), x, y) & 0xFF) << 24);
+                EXPECT_EQ(wrong, 0);
+                Block fromMemory(file.LoadFromMemory(expected.data(), expected.size()));
+                ASSERT_TRUE(fromMemory);
+                EXPECT_EQ(BlockBytes(fromMemory.get()), BlockBytes(back.get()));
+            }
+}
+
+// Reading a file's bytes gives what reading the file gives, for every type,
+// and a stream receives the bytes a file would.
+TEST_F(ImageFiles, MemoryAndStreamsAreTheFiles)
+{
+    CGvDib32 clip;
+    Fill32(clip, 13, 9);
+    CGvImageFile file;
+    const std::string path = TempPath("as-file");
+    for (int type = 0; type <= 5; ++type) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(file.Save(&clip, path.c_str(), type));
+        const std::vector<std::uint8_t> bytes = ReadBytes(path);
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&data, &size);
+        ASSERT_TRUE(file.SaveToStream(&clip, stream, type));
+        std::fclose(stream);
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), bytes);
+        std::free(data);
+        Block fromFile(file.Load(path.c_str())), fromMemory(file.LoadFromMemory(bytes.data(), bytes.size()));
+        ASSERT_TRUE(fromFile && fromMemory);
+        EXPECT_EQ(BlockBytes(fromMemory.get()), BlockBytes(fromFile.get()));
+        // A file cut by one byte is refused, whatever its type.
+        Block cut(file.LoadFromMemory(bytes.data(), bytes.size() - 1));
+        EXPECT_FALSE(cut);
+    }
+    // An LZ-compressed bitmap in memory loads as its plain form.
+    ASSERT_TRUE(file.Save(&clip, path.c_str(), GV_FILE_BMP));
+    const std::vector<std::uint8_t> plain = ReadBytes(path);
+    const std::vector<std::uint8_t> packed = testing_szdd::Encode(plain);
+    Block unpacked(file.LoadFromMemory(packed.data(), packed.size()));
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(BlockBytes(unpacked.get()), BlockBytes(clip.GetBlock()));
+}
+
 TEST_F(ImageFiles, SignaturePicksTheLoader)
 {
     CGvDib24 photo;

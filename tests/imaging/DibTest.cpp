@@ -1,3 +1,4 @@
+#include <array>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -247,6 +248,27 @@ TEST(Dib, MergeColourAndMask)
     EXPECT_EQ(merged.GetPixel(1, 1), 0x80102030u);
     EXPECT_EQ(merged.GetPixel(2, 0), 0x00102030u);
     EXPECT_EQ(merged.GetPixel(0, 3), 0x00102030u);
+    // Rows against the pixel rule, for masks smaller, equal and larger than
+    // the picture and widths with every row padding.
+    for (const auto& [w, h, mw, mh] : { std::array { 1, 1, 1, 1 }, { 5, 3, 2, 4 }, { 6, 7, 9, 2 }, { 7, 5, 7, 5 } }) {
+        CGvDib24 c;
+        CGvDibMask m;
+        ASSERT_TRUE(c.Create(w, h, 0u));
+        ASSERT_TRUE(m.Create(mw, mh, 0u));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                c.SetPixel(x, y, static_cast<std::uint32_t>(x * 40 + y) * 2654435761u);
+        for (int y = 0; y < mh; ++y)
+            for (int x = 0; x < mw; ++x)
+                m.SetPixel(x, y, static_cast<std::uint32_t>(x * 31 + y * 17 + 5));
+        CGvDib32 rows;
+        ASSERT_TRUE(rows.MergeColourAndMask(&c, &m));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t alpha = x < mw && y < mh ? m.GetPixel(x, y) & 0xFF : 0;
+                ASSERT_EQ(rows.GetPixel(x, y), (c.GetPixel(x, y) & 0xFFFFFFu) | alpha << 24) << x << "," << y;
+            }
+    }
     CGvDibMask empty;
     EXPECT_FALSE(merged.MergeColourAndMask(&colour, &empty));
     EXPECT_FALSE(merged.MergeColourAndMask(nullptr, &mask));
