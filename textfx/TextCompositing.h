@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/wintypes.h"
 #include "textfx/ByteBitmap.h"
@@ -191,6 +192,22 @@ struct PlacedCoverage {
             return 0;
         return coverage->Row(coverage->Height() - 1 - cy)[cx];
     }
+
+    // Values at extent pixels (left .. left + width - 1, Y) into `line`; 0 outside the coverage.
+    void FillRow(int Y, int left, int width, std::uint8_t* line) const
+    {
+        std::fill_n(line, width, 0);
+        if (!coverage)
+            return;
+        int cy = Y - y;
+        if (cy < 0 || cy >= coverage->Height())
+            return;
+        const std::uint8_t* row = coverage->Row(coverage->Height() - 1 - cy);
+        long long from = std::max<long long>(left, x);
+        long long to = std::min<long long>(static_cast<long long>(left) + width, static_cast<long long>(x) + coverage->Width());
+        if (from < to)
+            std::copy(row + (from - x), row + (to - x), line + (from - left));
+    }
 };
 
 // Calls f(pixel, X, Y) for every pixel of the clipped area, X and Y in extent coordinates.
@@ -202,6 +219,31 @@ void ForEachPixel(const DibTarget& target, const ClippedArea& area, F&& f)
         int Y = area.top + row;
         for (int col = 0; col < area.width; ++col, p += target.bytesPerPixel)
             f(p, area.left + col, Y);
+    }
+}
+
+// Calls f(pixel, a, b) with the values of two placed coverages, for composites
+// that leave a pixel alone where neither covers it: rows are read whole and
+// pixels where both are 0 skipped. The plain route reads every pixel alone and
+// calls f everywhere, as first written.
+template <typename F>
+void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const PlacedCoverage& a,
+    const PlacedCoverage& b, bool plain, F&& f)
+{
+    if (plain) {
+        ForEachPixel(target, area, [&](std::uint8_t* p, int X, int Y) { f(p, a.At(X, Y), b.At(X, Y)); });
+        return;
+    }
+    std::vector<std::uint8_t> lineA(static_cast<std::size_t>(area.width));
+    std::vector<std::uint8_t> lineB(static_cast<std::size_t>(area.width));
+    for (int row = 0; row < area.height; ++row) {
+        int Y = area.top + row;
+        a.FillRow(Y, area.left, area.width, lineA.data());
+        b.FillRow(Y, area.left, area.width, lineB.data());
+        std::uint8_t* p = target.Pixel(area.x, area.y + row);
+        for (int col = 0; col < area.width; ++col, p += target.bytesPerPixel)
+            if (lineA[col] | lineB[col])
+                f(p, lineA[col], lineB[col]);
     }
 }
 

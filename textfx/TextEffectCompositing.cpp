@@ -89,9 +89,9 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
     int textTransparency = s.text.transparency;
     int outlineTransparency = s.outline.transparency;
     bool quality = TextQualityMode();
-    ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
-        int m = main.At(X, Y);
-        int e = std::max(0, effect.At(X, Y) - m);
+    // Where neither coverage reaches, both blends leave the pixel as it is.
+    ForEachCoveredPixel(p.target, p.area, main, effect, CTextBlock::PlainRoute(), [&](std::uint8_t* px, int m, int effectValue) {
+        int e = std::max(0, effectValue - m);
         int a = Weighted(m, textTransparency);
         int bw = Weighted(e, outlineTransparency);
         if (quality) {
