@@ -771,11 +771,18 @@ bool CTextBlock::Draw(CByteBitmap& glyph, const CFont& font, int length)
         return true;
     }
     DrawShape(glyph, font, length);
+    int w = glyph.Width();
     for (int r = 0; r < glyph.Height(); ++r) {
         std::uint8_t* row = glyph.Row(r);
-        for (int x = 0; x < glyph.Width(); ++x)
-            if (row[x] != 255)
-                row[x] = 0;
+        if (PlainRoute()) {
+            for (int x = 0; x < glyph.Width(); ++x)
+                if (row[x] != 255)
+                    row[x] = 0;
+        } else {
+            // Branch-free, so that it runs many pixels a step.
+            for (int x = 0; x < w; ++x)
+                row[x] = row[x] == 255 ? 255 : 0;
+        }
     }
     return true;
 }

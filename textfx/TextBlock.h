@@ -120,6 +120,9 @@ public:
     // Pure bitmap steps, public for tests.
     static void FillGaps(CByteBitmap& pixels);
     static void Resample(CByteBitmap& destination, const CByteBitmap& source);
+    // As first written: the references of the two above.
+    static void FillGapsPlain(CByteBitmap& pixels);
+    static void ResamplePlain(CByteBitmap& destination, const CByteBitmap& source);
     void WarpTrapezoid(CByteBitmap& destination, const CByteBitmap& source) const;
     void WarpArch(CByteBitmap& destination, const CByteBitmap& source) const;
     // The coverage pipeline steps; each returns a new box-sized block.

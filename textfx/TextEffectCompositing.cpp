@@ -90,7 +90,7 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
     int outlineTransparency = s.outline.transparency;
     bool quality = TextQualityMode();
     // Where neither coverage reaches, both blends leave the pixel as it is.
-    ForEachCoveredPixel(p.target, p.area, main, effect, CTextBlock::PlainRoute(), [&](std::uint8_t* px, int m, int effectValue) {
+    ForEachCoveredPixel(p.target, p.area, main, effect, CTextBlock::PlainRoute(), [&](std::uint8_t* px, int m, int effectValue) __attribute__((always_inline)) {
         int e = std::max(0, effectValue - m);
         int a = Weighted(m, textTransparency);
         int bw = Weighted(e, outlineTransparency);

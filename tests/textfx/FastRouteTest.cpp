@@ -343,3 +343,24 @@ TEST(FastRoute, BoxFilterMatchesThePlainFilter)
                 }
         }
 }
+
+// Resampling (with its gap filling) on its own: stretched and shrunk, odd
+// sizes, sparse and dense ink.
+TEST(FastRoute, ResampleMatchesThePlainResample)
+{
+    for (int sw : { 1, 2, 9, 40, 131 })
+        for (int sh : { 1, 3, 25 })
+            for (int density : { 3, 60 }) {
+                auto source = CByteBitmap::Create(sw, sh);
+                for (int r = 0; r < sh; ++r)
+                    for (int x = 0; x < sw; ++x)
+                        source->Row(r)[x] = ((x * 7 + r * 13 + x * r) % 100) < density ? 255 : 0;
+                for (auto [dw, dh] : { std::pair { 1, 1 }, std::pair { sw * 2 + 1, sh * 3 + 2 }, std::pair { sw / 2 + 1, sh / 2 + 1 }, std::pair { 17, 64 } }) {
+                    auto fast = CByteBitmap::Create(dw, dh);
+                    auto plain = CByteBitmap::Create(dw, dh);
+                    CTextBlock::Resample(*fast, *source);
+                    CTextBlock::ResamplePlain(*plain, *source);
+                    EXPECT_TRUE(Bytes(fast.get()) == Bytes(plain.get())) << sw << "x" << sh << " to " << dw << "x" << dh;
+                }
+            }
+}
