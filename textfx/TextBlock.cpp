@@ -779,8 +779,18 @@ bool CTextBlock::Draw(CByteBitmap& glyph, const CFont& font, int length)
                 if (row[x] != 255)
                     row[x] = 0;
         } else {
-            // Branch-free, so that it runs many pixels a step.
-            for (int x = 0; x < w; ++x)
+            // Eight pixels a step: a byte of ~v is 0 exactly where the pixel is 255.
+            constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, row + x, sizeof v);
+                std::uint64_t t = ~v;
+                std::uint64_t zero = ~(((t & kLows) + kLows) | t | kLows);  // high bit of each byte of t that is 0
+                std::uint64_t ink = (zero >> 7) * 0xFF;
+                std::memcpy(row + x, &ink, sizeof ink);
+            }
+            for (; x < w; ++x)
                 row[x] = row[x] == 255 ? 255 : 0;
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/wintypes.h"
@@ -196,7 +197,7 @@ struct PlacedCoverage {
     // Values at extent pixels (left .. left + width - 1, Y) into `line`; 0 outside the coverage.
     void FillRow(int Y, int left, int width, std::uint8_t* line) const
     {
-        std::fill_n(line, width, 0);
+        std::memset(line, 0, static_cast<std::size_t>(width));
         if (!coverage)
             return;
         int cy = Y - y;
@@ -206,7 +207,7 @@ struct PlacedCoverage {
         long long from = std::max<long long>(left, x);
         long long to = std::min<long long>(static_cast<long long>(left) + width, static_cast<long long>(x) + coverage->Width());
         if (from < to)
-            std::copy(row + (from - x), row + (to - x), line + (from - left));
+            std::memcpy(line + (from - left), row + (from - x), static_cast<std::size_t>(to - from));
     }
 };
 

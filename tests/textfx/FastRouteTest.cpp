@@ -364,3 +364,22 @@ TEST(FastRoute, ResampleMatchesThePlainResample)
                 }
             }
 }
+
+// Drawing keeps ink (255) and clears everything else, eight pixels a step or one.
+TEST(FastRoute, GlyphThresholdMatchesThePlainOne)
+{
+    TextEffectSettings s = SettingsWithFace("Liberation Sans", 0, 0);
+    s.layout.smoothing = 0;
+    std::vector<std::uint8_t> results[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        Route route(plain != 0);
+        for (int w : { 5, 37, 90 }) {
+            CTextBlock block(&s, "Wg\nAy");
+            block.SetBox(w, w / 2 + 3);
+            block.Rasterise();
+            std::vector<std::uint8_t> b = Bytes(block.Coverage());
+            results[plain].insert(results[plain].end(), b.begin(), b.end());
+        }
+    }
+    EXPECT_TRUE(results[0] == results[1]);
+}
