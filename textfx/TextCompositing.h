@@ -40,6 +40,20 @@ inline TextRgb MixRgb(TextRgb p, TextRgb q, int t)
     return TextRgb { mix(p.b, q.b), mix(p.g, q.g), mix(p.r, q.r) };
 }
 
+// MixRgb for weights 0 to 255, where the result lies between p and q: n / 255
+// for 0 <= n <= 65025 is (n 0x8081) >> 23, so no division and no clamp.
+[[gnu::always_inline]] inline std::uint8_t MixChannelByWeight(int a, int b, int t)
+{
+    int d = b - a;
+    int n = static_cast<int>((static_cast<unsigned>(t * (d < 0 ? -d : d)) * 0x8081u) >> 23);
+    return static_cast<std::uint8_t>(d < 0 ? a - n : a + n);
+}
+
+[[gnu::always_inline]] inline TextRgb MixRgbByWeight(TextRgb p, TextRgb q, int t)
+{
+    return TextRgb { MixChannelByWeight(p.b, q.b, t), MixChannelByWeight(p.g, q.g, t), MixChannelByWeight(p.r, q.r, t) };
+}
+
 // 255 (1 - factor (1 - g)^exponent) per channel, g = c / 255.
 inline TextRgb LightenRgb(TextRgb p, double exponent, double factor)
 {
@@ -242,9 +256,20 @@ void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const
         a.FillRow(Y, area.left, area.width, lineA.data());
         b.FillRow(Y, area.left, area.width, lineB.data());
         std::uint8_t* p = target.Pixel(area.x, area.y + row);
-        for (int col = 0; col < area.width; ++col, p += target.bytesPerPixel)
+        for (int col = 0; col < area.width;) {
+            if (col + 8 <= area.width) {
+                std::uint64_t wa, wb;
+                std::memcpy(&wa, lineA.data() + col, sizeof wa);
+                std::memcpy(&wb, lineB.data() + col, sizeof wb);
+                if ((wa | wb) == 0) {
+                    col += 8;
+                    continue;
+                }
+            }
             if (lineA[col] | lineB[col])
-                f(p, lineA[col], lineB[col]);
+                f(p + static_cast<std::ptrdiff_t>(col) * target.bytesPerPixel, lineA[col], lineB[col]);
+            ++col;
+        }
     }
 }
 

@@ -92,8 +92,8 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
     // Where neither coverage reaches, both blends leave the pixel as it is.
     ForEachCoveredPixel(p.target, p.area, main, effect, CTextBlock::PlainRoute(), [&](std::uint8_t* px, int m, int effectValue) __attribute__((always_inline)) {
         int e = std::max(0, effectValue - m);
-        int a = Weighted(m, textTransparency);
-        int bw = Weighted(e, outlineTransparency);
+        int a = textTransparency == 0 ? m : Weighted(m, textTransparency);
+        int bw = outlineTransparency == 0 ? e : Weighted(e, outlineTransparency);
         if (quality) {
             TextRgba c;
             if (TextOverEffect(a, bw, text, outline, c))
@@ -104,13 +104,14 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
             WriteRgb(px, text);
             return;
         }
+        // Both weights lie in 0..255 here.
         TextRgb pixel = ReadRgb(px);
         if (bw == 255)
             pixel = outline;
         else if (bw > 0)
-            pixel = MixRgb(pixel, outline, bw);
+            pixel = MixRgbByWeight(pixel, outline, bw);
         if (a > 0)
-            pixel = MixRgb(pixel, text, a);
+            pixel = MixRgbByWeight(pixel, text, a);
         WriteRgb(px, pixel);
     });
 }

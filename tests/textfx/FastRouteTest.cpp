@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "textfx/TextCompositing.h"
 #include "textfx/TextEffectRenderer.h"
 #include "TextfxTestSupport.h"
 
@@ -362,6 +363,20 @@ TEST(FastRoute, ResampleMatchesThePlainResample)
                     CTextBlock::ResamplePlain(*plain, *source);
                     EXPECT_TRUE(Bytes(fast.get()) == Bytes(plain.get())) << sw << "x" << sh << " to " << dw << "x" << dh;
                 }
+            }
+}
+
+// The blend by weight without division against its formula, over every pair
+// of channel values and every weight.
+TEST(FastRoute, BlendByWeightMatchesTheFormula)
+{
+    for (int t = 0; t <= 255; ++t)
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                TextRgb p { static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(255 - a) };
+                TextRgb q { static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b / 2) };
+                TextRgb fast = MixRgbByWeight(p, q, t), plain = MixRgb(p, q, t);
+                ASSERT_TRUE(fast.b == plain.b && fast.g == plain.g && fast.r == plain.r) << a << " " << b << " " << t;
             }
 }
 
