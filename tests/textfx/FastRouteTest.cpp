@@ -398,3 +398,23 @@ TEST(FastRoute, GlyphThresholdMatchesThePlainOne)
     }
     EXPECT_TRUE(results[0] == results[1]);
 }
+
+// A bitmap made from a block another bitmap of its size gave back starts empty,
+// as a new one does.
+TEST(FastRoute, KeptBlocksStartEmpty)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<CByteBitmap>> used;
+        for (int i = 0; i < 10; ++i) {
+            used.push_back(CByteBitmap::Create(37, 11));
+            std::memset(used.back()->Bits(), 0xAB, static_cast<std::size_t>(used.back()->Stride()) * 11);
+        }
+        used.clear();
+        for (int i = 0; i < 10; ++i) {
+            auto fresh = CByteBitmap::Create(37, 11);
+            for (int r = 0; r < fresh->Height(); ++r)
+                for (int x = 0; x < fresh->Stride(); ++x)
+                    ASSERT_EQ(fresh->Row(r)[x], 0) << round << " " << i;
+        }
+    }
+}
