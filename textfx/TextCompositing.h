@@ -239,16 +239,12 @@ void ForEachPixel(const DibTarget& target, const ClippedArea& area, F&& f)
 
 // Calls f(pixel, a, b) with the values of two placed coverages, for composites
 // that leave a pixel alone where neither covers it: rows are read whole and
-// pixels where both are 0 skipped. The plain route reads every pixel alone and
-// calls f everywhere, as first written.
+// runs of eight pixels where both are 0 passed over (f may still see such a
+// pixel beside covered ones).
 template <typename F>
 void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const PlacedCoverage& a,
-    const PlacedCoverage& b, bool plain, F&& f)
+    const PlacedCoverage& b, F&& f)
 {
-    if (plain) {
-        ForEachPixel(target, area, [&](std::uint8_t* p, int X, int Y) { f(p, a.At(X, Y), b.At(X, Y)); });
-        return;
-    }
     std::vector<std::uint8_t> lineA(static_cast<std::size_t>(area.width));
     std::vector<std::uint8_t> lineB(static_cast<std::size_t>(area.width));
     for (int row = 0; row < area.height; ++row) {
@@ -266,9 +262,9 @@ void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const
                     continue;
                 }
             }
-            if (lineA[col] | lineB[col])
+            int end = std::min(col + 8, area.width);
+            for (; col < end; ++col)
                 f(p + static_cast<std::ptrdiff_t>(col) * target.bytesPerPixel, lineA[col], lineB[col]);
-            ++col;
         }
     }
 }
