@@ -239,8 +239,7 @@ void ForEachPixel(const DibTarget& target, const ClippedArea& area, F&& f)
 
 // Calls f(pixel, a, b) with the values of two placed coverages, for composites
 // that leave a pixel alone where neither covers it: rows are read whole and
-// runs of eight pixels where both are 0 passed over (f may still see such a
-// pixel beside covered ones).
+// pixels where both are 0 passed over, eight at a time where they can.
 template <typename F>
 void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const PlacedCoverage& a,
     const PlacedCoverage& b, F&& f)
@@ -262,9 +261,9 @@ void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const
                     continue;
                 }
             }
-            int end = std::min(col + 8, area.width);
-            for (; col < end; ++col)
+            if (lineA[col] | lineB[col])
                 f(p + static_cast<std::ptrdiff_t>(col) * target.bytesPerPixel, lineA[col], lineB[col]);
+            ++col;
         }
     }
 }

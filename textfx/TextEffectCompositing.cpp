@@ -128,10 +128,19 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
                 WriteRgb(px, MixRgb(ReadRgb(px), TextRgb { c.b, c.g, c.r }, 2 * c.a));
             return;
         }
-        // A blend by weight 0 keeps the pixel and by 255 gives the colour, so
-        // "text at 255, else outline over the pixel, then text over that" is
-        // two blends without branches (both weights lie in 0..255).
-        WriteRgb(px, MixRgbByWeight(MixRgbByWeight(ReadRgb(px), outline, bw), text, a));
+        if (a == 255) {
+            WriteRgb(px, text);
+            return;
+        }
+        // Both weights lie in 0..255 here.
+        TextRgb pixel = ReadRgb(px);
+        if (bw == 255)
+            pixel = outline;
+        else if (bw > 0)
+            pixel = MixRgbByWeight(pixel, outline, bw);
+        if (a > 0)
+            pixel = MixRgbByWeight(pixel, text, a);
+        WriteRgb(px, pixel);
     });
 }
 
