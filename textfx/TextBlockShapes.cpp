@@ -430,7 +430,8 @@ void CTextBlock::FillGaps(CByteBitmap& p)
         return;
     }
     // As FillGapsPlain, in the same order (a filled pixel counts for its right
-    // neighbour), passing over eight empty pixels with empty neighbours at once.
+    // neighbour), passing over eight empty pixels with empty neighbours, or
+    // eight inked pixels, at once.
     int w = p.Width();
     int h = p.Height();
     for (int r = 1; r < h - 1; ++r) {
@@ -438,9 +439,14 @@ void CTextBlock::FillGaps(CByteBitmap& p)
         const std::uint8_t* below = p.Row(r - 1);
         const std::uint8_t* above = p.Row(r + 1);
         for (int x = 1; x < w - 1;) {
-            if (x + 9 <= w && row[x - 1] == 0 && Word(row + x) == 0 && row[x + 8] == 0) {
-                x += 8;
-                continue;
+            if (x + 9 <= w) {
+                std::uint64_t v = Word(row + x);
+                // Eight empty pixels with empty neighbours, or eight inked ones: nothing to fill.
+                bool allInk = ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) == 0;
+                if ((v == 0 && row[x - 1] == 0 && row[x + 8] == 0) || allInk) {
+                    x += 8;
+                    continue;
+                }
             }
             FillGap(row, below, above, x);
             ++x;

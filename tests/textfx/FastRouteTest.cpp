@@ -351,7 +351,7 @@ TEST(FastRoute, ResampleMatchesThePlainResample)
 {
     for (int sw : { 1, 2, 9, 40, 131 })
         for (int sh : { 1, 3, 25 })
-            for (int density : { 3, 60 }) {
+            for (int density : { 3, 60, 97 }) {
                 auto source = CByteBitmap::Create(sw, sh);
                 for (int r = 0; r < sh; ++r)
                     for (int x = 0; x < sw; ++x)
