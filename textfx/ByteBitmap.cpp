@@ -57,7 +57,7 @@ public:
 
 private:
     static constexpr std::size_t kBlocksKept = 8;
-    static constexpr std::size_t kLargestKept = 1 << 22;
+    static constexpr std::size_t kLargestKept = 1 << 20;  // at most 8 MB kept
     std::mutex m_mutex;
     std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> m_blocks;
 };
