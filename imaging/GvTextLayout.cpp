@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <unordered_map>
 
 std::string_view GvStyleText(const CGvTextStyle& style)
 {
@@ -47,9 +46,6 @@ GvTextExtent GvLayOutText(const CGvTextStyle& style, int codePage, int* charX, i
     if (!font)
         return extent;
     const TEXTMETRICA& tm = font->GetTextMetrics();
-    std::unordered_map<std::uint32_t, int> kerning;
-    for (const KERNINGPAIR& pair : font->GetKerningPairs())
-        kerning.emplace(static_cast<std::uint32_t>(pair.wFirst) << 16 | pair.wSecond, pair.iKernAmount);
 
     const std::string_view text = GvStyleText(style);
     const int pitch = style.charHeight;
@@ -79,11 +75,8 @@ GvTextExtent GvLayOutText(const CGvTextStyle& style, int codePage, int* charX, i
         }
         int length = 1;
         const unsigned code = CharCodeAt(codePage, text, i, &length);
-        if (hasPrevious) {
-            auto pair = kerning.find(static_cast<std::uint32_t>(previous) << 16 | (code & 0xFFFF));
-            if (pair != kerning.end())
-                x += pair->second;
-        }
+        if (hasPrevious)
+            x += font->GetKerningAmount(previous, code);
         const ABC abc = font->GetCharABC(code);
         if (x == 0 && abc.abcA < 0)
             x = -abc.abcA;

@@ -1,6 +1,7 @@
 // The engine's 8-bit bitmaps: the glyph bitmap that text is drawn into (ink
 // 255) and the coverage built from it (0 to 255). Rows are stored bottom row
 // first with the DIB stride, (width x 8 + 31) / 32 x 4 bytes, and start zeroed.
+// Freed blocks are kept a while for the next bitmaps of the same size.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ public:
     static std::unique_ptr<CByteBitmap> Create(int width, int height);
 
     static int StrideFor(int width) { return (width * 8 + 31) / 32 * 4; }
+
+    // Its block is kept for a bitmap of the same size made soon after.
+    ~CByteBitmap();
+    CByteBitmap(const CByteBitmap&) = delete;
+    CByteBitmap& operator=(const CByteBitmap&) = delete;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -21,6 +21,12 @@ using textfx::Trunc;
 namespace {
 
 constexpr int kMaxFontWidth = 32767;
+// No advance of a face reaches this many pixels: the font layer keeps scales
+// below 4 x 4096 pixels per em, and advances are at most 65535 font units of
+// at least 1/16 em.
+constexpr double kLargestAdvance = 1 << 27;
+
+bool g_plain_route = false;
 
 int ClampInt(long long v)
 {
@@ -316,6 +322,90 @@ void CTextBlock::Invalidate()
 void CTextBlock::FreeCoverage()
 {
     m_coverage.reset();
+    m_drawn.reset();
+}
+
+void CTextBlock::SetPlainRoute(bool on)
+{
+    g_plain_route = on;
+}
+
+bool CTextBlock::PlainRoute()
+{
+    return g_plain_route;
+}
+
+CTextBlock::GlyphInputs CTextBlock::Inputs(int glyphWidth, int glyphHeight) const
+{
+    GlyphInputs in;
+    in.lines = m_lines;
+    in.font = m_settings.font;
+    in.font.boxWidth = glyphWidth;
+    in.font.boxHeight = glyphHeight;
+    in.layout = m_settings.layout;
+    in.shape = m_settings.flags & (TFX_CURVE_MASK | TFX_WARP_MASK);
+    in.circle = m_settings.circle;
+    in.arc = m_settings.arc;
+    in.trapezoid = m_settings.trapezoid;
+    in.arch = m_settings.arch;
+    in.fontWidth = m_font_size.cx;
+    in.fontHeight = m_font_size.cy;
+    return in;
+}
+
+void CTextBlock::KeepAndBuild(GlyphInputs inputs, std::unique_ptr<CByteBitmap> glyph)
+{
+    if (PlainRoute()) {
+        BuildCoverage(*glyph);
+        return;
+    }
+    auto drawn = std::make_shared<DrawnGlyph>();
+    drawn->inputs = std::move(inputs);
+    drawn->glyph = std::move(glyph);
+    drawn->fontSize = m_font_size;
+    drawn->pointSize = m_settings.font.size;
+    drawn->metrics = m_metrics;
+    drawn->linePitch = m_line_pitch;
+    drawn->lineWidths = m_line_widths;
+    drawn->firstOffsets = m_first_offsets;
+    m_drawn = std::move(drawn);
+    BuildCoverage(*m_drawn->glyph);
+}
+
+void CTextBlock::RasteriseLike(const CTextBlock& twin)
+{
+    if (m_coverage)
+        return;
+    std::shared_ptr<DrawnGlyph> drawn = twin.m_drawn;
+    bool fitting = m_settings.font.fitToBox != 0;
+    int margin = EffectMargin();
+    int w = fitting ? m_settings.font.boxWidth - margin : 0;
+    int h = fitting ? m_settings.font.boxHeight - margin : 0;
+    if (PlainRoute() || !drawn || m_lines.empty() || (fitting && (w <= 0 || h <= 0)) || !(drawn->inputs == Inputs(w, h))) {
+        Rasterise();
+        return;
+    }
+    FreeCoverage();
+    m_font_size = drawn->fontSize;
+    m_settings.font.size = drawn->pointSize;
+    m_metrics = drawn->metrics;
+    m_line_pitch = drawn->linePitch;
+    m_line_widths = drawn->lineWidths;
+    m_first_offsets = drawn->firstOffsets;
+    m_drawn = std::move(drawn);
+    BuildCoverage(*m_drawn->glyph);
+}
+
+bool CTextBlock::ReachIgnoresWidth() const
+{
+    // A turned line reaches the sum of |trunc(advance cos r)| + |trunc(height
+    // sin r)| over its characters. Where cos r is so small that the first term
+    // is 0 for any advance, and no character spacing (which follows the widest
+    // character) is added, the reach is the same at every width.
+    if (m_settings.layout.rotation == 0 || (m_settings.flags & TFX_CURVE_MASK) || m_settings.layout.charSpacing != 0)
+        return false;
+    double r = m_settings.layout.rotation / 10.0 * kEnginePi / 180.0;
+    return std::abs(std::cos(r)) * kLargestAdvance < 1;
 }
 
 int CTextBlock::EffectMargin() const
@@ -491,12 +581,13 @@ void CTextBlock::Measure(bool draw)
         SetBoxSize(size.cx + margin, size.cy + margin);
         return;
     }
+    GlyphInputs inputs = Inputs(0, 0);
     std::unique_ptr<CByteBitmap> glyph = CByteBitmap::TryCreate(size.cx, size.cy);
     if (!glyph || !Draw(*glyph, *font, length)) {
         SetBoxSize(0, 0);
         return;
     }
-    BuildCoverage(*glyph);
+    KeepAndBuild(std::move(inputs), std::move(glyph));
 }
 
 bool CTextBlock::FitStraight(int width, int height, std::unique_ptr<CFont>& font, SIZE& size, int& length)
@@ -529,6 +620,13 @@ bool CTextBlock::FitStraight(int width, int height, std::unique_ptr<CFont>& font
         if (reached >= target || step >= kMaxFitSteps || w >= kMaxFontWidth)
             break;
         font.reset();
+        if (step == 0 && !PlainRoute() && ReachIgnoresWidth()) {
+            // Every later step measures the same reach: the search can only end
+            // where it gives up, so go to that step at once.
+            int last = std::min(kMaxFitSteps, kMaxFontWidth - w);
+            w += last - 1;
+            step = last - 1;
+        }
     }
     m_font_size = SIZE { w, h };
     m_settings.font.size = MulDiv(h * 10, 72, kScreenLogPixelsY);
@@ -550,6 +648,7 @@ void CTextBlock::Fit(int width, int height)
         SetBoxSize(0, 0);
         return;
     }
+    GlyphInputs inputs = Inputs(available_w, available_h);
     std::unique_ptr<CFont> font;
     SIZE size { 0, 0 };
     int length = 0;
@@ -574,7 +673,7 @@ void CTextBlock::Fit(int width, int height)
         Resample(*exact, *glyph);
         glyph = std::move(exact);
     }
-    BuildCoverage(*glyph);
+    KeepAndBuild(std::move(inputs), std::move(glyph));
 }
 
 // --- straight drawing ------------------------------------------------------
@@ -673,11 +772,28 @@ bool CTextBlock::Draw(CByteBitmap& glyph, const CFont& font, int length)
         return true;
     }
     DrawShape(glyph, font, length);
+    int w = glyph.Width();
     for (int r = 0; r < glyph.Height(); ++r) {
         std::uint8_t* row = glyph.Row(r);
-        for (int x = 0; x < glyph.Width(); ++x)
-            if (row[x] != 255)
-                row[x] = 0;
+        if (PlainRoute()) {
+            for (int x = 0; x < glyph.Width(); ++x)
+                if (row[x] != 255)
+                    row[x] = 0;
+        } else {
+            // Eight pixels a step: a byte of ~v is 0 exactly where the pixel is 255.
+            constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, row + x, sizeof v);
+                std::uint64_t t = ~v;
+                std::uint64_t zero = ~(((t & kLows) + kLows) | t | kLows);  // high bit of each byte of t that is 0
+                std::uint64_t ink = (zero >> 7) * 0xFF;
+                std::memcpy(row + x, &ink, sizeof ink);
+            }
+            for (; x < w; ++x)
+                row[x] = row[x] == 255 ? 255 : 0;
+        }
     }
     return true;
 }

@@ -69,6 +69,10 @@ public:
     void SetBox(int width, int height);
     // Builds the coverage when there is none.
     void Rasterise();
+    // The same, taking the glyph bitmap that `twin` drew last when it is the
+    // one this block would draw (a text and its effect copy draw the same
+    // glyphs into the same area); otherwise as Rasterise.
+    void RasteriseLike(const CTextBlock& twin);
     void Invalidate();
     // Natural size: measures, and with `draw` builds the coverage.
     void Measure(bool draw);
@@ -116,6 +120,9 @@ public:
     // Pure bitmap steps, public for tests.
     static void FillGaps(CByteBitmap& pixels);
     static void Resample(CByteBitmap& destination, const CByteBitmap& source);
+    // As first written: the references of the two above.
+    static void FillGapsPlain(CByteBitmap& pixels);
+    static void ResamplePlain(CByteBitmap& destination, const CByteBitmap& source);
     void WarpTrapezoid(CByteBitmap& destination, const CByteBitmap& source) const;
     void WarpArch(CByteBitmap& destination, const CByteBitmap& source) const;
     // The coverage pipeline steps; each returns a new box-sized block.
@@ -127,7 +134,46 @@ public:
     // Builds the coverage from a drawn glyph bitmap; sets the box.
     void BuildCoverage(const CByteBitmap& glyph);
 
+    // Tests: the plain paths (every block fitting and drawing on its own, every
+    // fitting step measured, the pixel loops as first written), which the fast
+    // paths must match pixel for pixel.
+    static void SetPlainRoute(bool on);
+    static bool PlainRoute();
+
 private:
+    // Everything a drawn glyph bitmap depends on: blocks with equal inputs draw the same bitmap.
+    struct GlyphInputs {
+        std::vector<std::string> lines;
+        TextFontSettings font {};  // box: the glyph area when fitting, (0, 0) at natural size
+        TextLayoutParams layout {};
+        std::uint32_t shape { 0 };  // curve and warp bits
+        TextCircleParams circle {};
+        TextArcParams arc {};
+        TextTrapezoidParams trapezoid {};
+        TextArchParams arch {};
+        LONG fontWidth { 0 };
+        LONG fontHeight { 0 };
+        bool operator==(const GlyphInputs&) const = default;
+    };
+    // The glyph bitmap of the last drawing and the layout the drawing left.
+    struct DrawnGlyph {
+        GlyphInputs inputs;
+        std::unique_ptr<CByteBitmap> glyph;
+        SIZE fontSize { 0, 0 };
+        std::int32_t pointSize { 0 };
+        TEXTMETRICA metrics {};
+        int linePitch { 0 };
+        std::vector<int> lineWidths;
+        std::vector<int> firstOffsets;
+        // Anti-aliased with a 1-pixel border all round (no ramp reaches further), made on first use.
+        std::unique_ptr<CByteBitmap> smoothed;
+    };
+
+    GlyphInputs Inputs(int glyphWidth, int glyphHeight) const;
+    // Keeps the glyph as drawn for `inputs` and builds the coverage from it.
+    void KeepAndBuild(GlyphInputs inputs, std::unique_ptr<CByteBitmap> glyph);
+    std::unique_ptr<CByteBitmap> SmoothGlyph(const CByteBitmap& glyph) const;
+    bool ReachIgnoresWidth() const;
     void SplitText(const char* text);
     void CountCharacters();
     void ClearLines();
@@ -166,4 +212,5 @@ private:
     SIZE m_font_size { 0, 0 };  // (0, h): h tenths of a point; otherwise pixels
     TEXTMETRICA m_metrics {};
     std::unique_ptr<CByteBitmap> m_coverage;
+    std::shared_ptr<DrawnGlyph> m_drawn;  // shared with a twin that took it over
 };

@@ -5,6 +5,7 @@
 // follows the length of the outline. Walks read the input only and every write
 // goes to a pixel that is empty in the input.
 #include <algorithm>
+#include <cstring>
 
 #include "textfx/TextBlock.h"
 
@@ -24,6 +25,34 @@ public:
     }
 
     void Run()
+    {
+        if (CTextBlock::PlainRoute()) {
+            RunPlain();
+            return;
+        }
+        // The output starts empty, so copying the ink is copying the rows.
+        int columns = std::min(m_w, m_out.Width() - m_offset);
+        for (int y = 0; y < m_h && y + m_offset < m_out.Height() && columns > 0; ++y)
+            std::memcpy(m_out.Row(y + m_offset) + m_offset, m_in.Row(y), columns);
+        for (int y = 0; y < m_h; ++y) {
+            const std::uint8_t* row = m_in.Row(y);
+            int x = 0;
+            while (true) {
+                x = NextInk(row, x);
+                if (x >= m_w)
+                    break;
+                if (x > 0)
+                    RunStart(x, y);
+                x = NextEmpty(row, x);
+                if (x >= m_w)
+                    break;
+                RunEnd(x, y);
+            }
+        }
+    }
+
+    // The loops as first written: the reference of Run.
+    void RunPlain()
     {
         // The ink, copied as drawn (the input lies inside the output at the offset).
         int columns = std::min(m_w, m_out.Width() - m_offset);
@@ -58,6 +87,39 @@ private:
     };
 
     int P(int x, int y) const { return m_in.At(x, y); }
+
+    static std::uint64_t Word(const std::uint8_t* p)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // First column from x on that holds ink (m_w when none), eight at a time over empty stretches.
+    int NextInk(const std::uint8_t* row, int x) const
+    {
+        while (x + 8 <= m_w && Word(row + x) == 0)
+            x += 8;
+        while (x < m_w && row[x] == 0)
+            ++x;
+        return x;
+    }
+
+    // First empty column from x on (m_w when none), eight at a time over inked stretches.
+    int NextEmpty(const std::uint8_t* row, int x) const
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        while (x + 8 <= m_w) {
+            std::uint64_t v = Word(row + x);
+            if (((v - kOnes) & ~v & kHighs) != 0)
+                break;
+            x += 8;
+        }
+        while (x < m_w && row[x] != 0)
+            ++x;
+        return x;
+    }
 
     // Writes into the output at the input's position; ink of the input stays.
     void Put(int x, int y, int value)
@@ -257,5 +319,27 @@ std::unique_ptr<CByteBitmap> CTextBlock::AntiAlias(const CByteBitmap& pixels, bo
 {
     auto out = CByteBitmap::Create(m_settings.font.boxWidth, m_settings.font.boxHeight);
     EdgeSmoother(pixels, *out, boxSized ? 0 : EffectMargin() / 2, m_metrics).Run();
+    return out;
+}
+
+std::unique_ptr<CByteBitmap> CTextBlock::SmoothGlyph(const CByteBitmap& glyph) const
+{
+    if (PlainRoute() || !m_drawn || m_drawn->glyph.get() != &glyph)
+        return AntiAlias(glyph, false);
+    // Smoothed once for the text and its effect copy, which differ only in
+    // where the glyph sits in their boxes.
+    if (!m_drawn->smoothed) {
+        auto bordered = CByteBitmap::Create(glyph.Width() + 2, glyph.Height() + 2);
+        EdgeSmoother(glyph, *bordered, 1, m_metrics).Run();
+        m_drawn->smoothed = std::move(bordered);
+    }
+    const CByteBitmap& smoothed = *m_drawn->smoothed;
+    auto out = CByteBitmap::Create(m_settings.font.boxWidth, m_settings.font.boxHeight);
+    int shift = EffectMargin() / 2 - 1;  // bordered pixel (x, y) lands on (x + shift, y + shift)
+    int from = std::max(0, -shift);
+    int to = std::min(smoothed.Width(), out->Width() - shift);
+    for (int r = std::max(0, -shift); r < smoothed.Height() && r + shift < out->Height(); ++r)
+        if (to > from)
+            std::memcpy(out->Row(r + shift) + from + shift, smoothed.Row(r) + from, to - from);
     return out;
 }

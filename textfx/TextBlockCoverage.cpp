@@ -16,7 +16,8 @@ namespace {
 
 // Box filter over a box-sized input: every output pixel gets table[S / A] (or,
 // in mode 0, 255 for any coverage) of its (2r + 1)² window, outside pixels 0.
-std::unique_ptr<CByteBitmap> BoxFilter(const CByteBitmap& in, int radius, int mode, double exponent)
+// As first written: the reference of BoxFilter.
+std::unique_ptr<CByteBitmap> BoxFilterPlain(const CByteBitmap& in, int radius, int mode, double exponent)
 {
     int w = in.Width();
     int h = in.Height();
@@ -55,6 +56,62 @@ std::unique_ptr<CByteBitmap> BoxFilter(const CByteBitmap& in, int radius, int mo
         }
         addRow(static_cast<int>(std::min<long long>(static_cast<long long>(r) + radius + 1, h)), 1);
         addRow(static_cast<int>(std::max<long long>(static_cast<long long>(r) - radius, -1)), -1);
+    }
+    return out;
+}
+
+// The same with the column sums padded by zeros on both sides (no tests at the
+// ends of a row) and the division by the area turned into a multiplication.
+std::unique_ptr<CByteBitmap> BoxFilter(const CByteBitmap& in, int radius, int mode, double exponent)
+{
+    if (CTextBlock::PlainRoute() || radius < 0 || radius > 255)
+        return BoxFilterPlain(in, radius, mode, exponent);
+    int w = in.Width();
+    int h = in.Height();
+    auto out = CByteBitmap::Create(w, h);
+    int side = 2 * radius + 1;
+    int area = side * side;  // below 2^18: sums stay below 2^26
+    std::array<std::uint8_t, 256> table {};
+    for (int m = 0; m < 256; ++m)
+        table[m] = static_cast<std::uint8_t>(CTextBlock::ApplyEdgeLevel(m, 1, mode == 0 ? 1 : mode, exponent));
+    // sum / area as a multiplication: with m = ceil(2^48 / area), (sum m) >> 48
+    // is exact while sum (m area - 2^48) < 2^48, which holds for sums up to
+    // 255 area and areas below 2^18; the product stays below 2^57.
+    const std::uint64_t reciprocal = ((std::uint64_t { 1 } << 48) + area - 1) / area;
+    int pad = radius + 1;
+    std::vector<std::int32_t> padded(static_cast<std::size_t>(w) + 2 * pad, 0);
+    std::int32_t* columns = padded.data() + pad;
+    auto addRow = [&](int r, int sign) {
+        if (r < 0 || r >= h)
+            return;
+        const std::uint8_t* row = in.Row(r);
+        for (int x = 0; x < w; ++x)
+            columns[x] += sign * row[x];
+    };
+    for (int r = 0; r <= radius && r < h; ++r)
+        addRow(r, 1);
+    for (int r = 0; r < h; ++r) {
+        std::uint8_t* dst = out->Row(r);
+        std::int32_t sum = 0;
+        for (int x = -radius; x <= 0; ++x)
+            sum += columns[x + radius];
+        const std::int32_t* enter = columns + radius + 1;
+        const std::int32_t* leave = columns - radius;
+        if (mode == 0) {
+            for (int x = 0; x < w; ++x) {
+                dst[x] = sum != 0 ? 255 : 0;
+                sum += enter[x] - leave[x];
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                dst[x] = table[(static_cast<std::uint64_t>(sum) * reciprocal) >> 48];
+                sum += enter[x] - leave[x];
+            }
+        }
+        if (r + radius + 1 < h)
+            addRow(r + radius + 1, 1);
+        if (r - radius >= 0)
+            addRow(r - radius, -1);
     }
     return out;
 }
@@ -146,7 +203,7 @@ void CTextBlock::BuildCoverage(const CByteBitmap& glyph)
     if (EffectClass() == TFX_SOFT_SHADOW && m_settings.softShadow.spreadRadius != 0)
         coverage = Spread(glyph, half, m_settings.softShadow.spreadRadius);
     if (m_settings.layout.smoothing)
-        coverage = coverage ? AntiAlias(*coverage, true) : AntiAlias(glyph, false);
+        coverage = coverage ? AntiAlias(*coverage, true) : SmoothGlyph(glyph);
     int width = SofteningWidth();
     if (width != 0)
         coverage = coverage ? SoftenCoverage(*coverage, width, SofteningLevel()) : SoftenPlaced(glyph, half, width, SofteningLevel());

@@ -6,6 +6,7 @@
 // and 1800 / 3.14 for the arc escapements) so that stored cards lay out alike.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -48,6 +49,29 @@ void Clear(CByteBitmap& bitmap)
 {
     for (int r = 0; r < bitmap.Height(); ++r)
         std::fill_n(bitmap.Row(r), bitmap.Stride(), 0);
+}
+
+std::uint64_t Word(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// An empty pixel between ink on its row becomes the average of its inked
+// neighbours when at least three of the four hold ink.
+void FillGap(std::uint8_t* row, const std::uint8_t* below, const std::uint8_t* above, int x)
+{
+    if (row[x] != 0)
+        return;
+    int l = row[x - 1], rt = row[x + 1];
+    int n = (l != 0) + (rt != 0);
+    if (n < 1)
+        return;
+    int bl = below[x], ab = above[x];
+    n += (bl != 0) + (ab != 0);
+    if (n >= 3)
+        row[x] = static_cast<std::uint8_t>((l + rt + bl + ab) / n);
 }
 
 // a / b for a stretch factor; a single row or column maps onto the first.
@@ -348,6 +372,42 @@ void CTextBlock::WarpArch(CByteBitmap& destination, const CByteBitmap& source) c
 
 void CTextBlock::Resample(CByteBitmap& destination, const CByteBitmap& source)
 {
+    if (PlainRoute()) {
+        ResamplePlain(destination, source);
+        return;
+    }
+    // The column of every source column computed once; empty stretches of a
+    // row skipped eight pixels at a time.
+    Clear(destination);
+    int sw = source.Width(), sh = source.Height();
+    int dw = destination.Width(), dh = destination.Height();
+    double fy = Ratio(dh - 1, sh - 1);
+    double fx = Ratio(dw - 1, sw - 1);
+    std::vector<int> columnTo(static_cast<std::size_t>(std::max(sw, 0)));
+    for (int j = 0; j < sw; ++j)
+        columnTo[j] = Trunc(j * fx + 0.5);
+    for (int r = 0; r < sh; ++r) {
+        int y = Trunc(r * fy + 0.5);
+        if (y < 0 || y >= dh)
+            continue;
+        const std::uint8_t* row = source.Row(r);
+        std::uint8_t* out = destination.Row(y);
+        for (int j = 0; j < sw;) {
+            if (j + 8 <= sw && Word(row + j) == 0) {
+                j += 8;
+                continue;
+            }
+            if (row[j] != 0 && columnTo[j] >= 0 && columnTo[j] < dw)
+                out[columnTo[j]] = 255;
+            ++j;
+        }
+    }
+    FillGaps(destination);
+}
+
+// As first written: the reference of Resample.
+void CTextBlock::ResamplePlain(CByteBitmap& destination, const CByteBitmap& source)
+{
     Clear(destination);
     int sw = source.Width(), sh = source.Height();
     int dw = destination.Width(), dh = destination.Height();
@@ -360,10 +420,41 @@ void CTextBlock::Resample(CByteBitmap& destination, const CByteBitmap& source)
             if (row[j] != 0)
                 SetPixel(destination, Trunc(j * fx + 0.5), y, 255);
     }
-    FillGaps(destination);
+    FillGapsPlain(destination);
 }
 
 void CTextBlock::FillGaps(CByteBitmap& p)
+{
+    if (PlainRoute()) {
+        FillGapsPlain(p);
+        return;
+    }
+    // As FillGapsPlain, in the same order (a filled pixel counts for its right
+    // neighbour), passing over eight empty pixels with empty neighbours, or
+    // eight inked pixels, at once.
+    int w = p.Width();
+    int h = p.Height();
+    for (int r = 1; r < h - 1; ++r) {
+        std::uint8_t* row = p.Row(r);
+        const std::uint8_t* below = p.Row(r - 1);
+        const std::uint8_t* above = p.Row(r + 1);
+        for (int x = 1; x < w - 1;) {
+            if (x + 9 <= w) {
+                std::uint64_t v = Word(row + x);
+                // Eight empty pixels with empty neighbours, or eight inked ones: nothing to fill.
+                bool allInk = ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) == 0;
+                if ((v == 0 && row[x - 1] == 0 && row[x + 8] == 0) || allInk) {
+                    x += 8;
+                    continue;
+                }
+            }
+            FillGap(row, below, above, x);
+            ++x;
+        }
+    }
+}
+
+void CTextBlock::FillGapsPlain(CByteBitmap& p)
 {
     int w = p.Width();
     int h = p.Height();
@@ -371,17 +462,7 @@ void CTextBlock::FillGaps(CByteBitmap& p)
         std::uint8_t* row = p.Row(r);
         const std::uint8_t* below = p.Row(r - 1);
         const std::uint8_t* above = p.Row(r + 1);
-        for (int x = 1; x < w - 1; ++x) {
-            if (row[x] != 0)
-                continue;
-            int l = row[x - 1], rt = row[x + 1];
-            int n = (l != 0) + (rt != 0);
-            if (n < 1)
-                continue;
-            int bl = below[x], ab = above[x];
-            n += (bl != 0) + (ab != 0);
-            if (n >= 3)
-                row[x] = static_cast<std::uint8_t>((l + rt + bl + ab) / n);
-        }
+        for (int x = 1; x < w - 1; ++x)
+            FillGap(row, below, above, x);
     }
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/wintypes.h"
 #include "textfx/ByteBitmap.h"
@@ -36,6 +38,20 @@ inline TextRgb MixRgb(TextRgb p, TextRgb q, int t)
 {
     auto mix = [t](int a, int b) { return ClampChannel(a + t * (b - a) / 255); };
     return TextRgb { mix(p.b, q.b), mix(p.g, q.g), mix(p.r, q.r) };
+}
+
+// MixRgb for weights 0 to 255, where the result lies between p and q: n / 255
+// for 0 <= n <= 65025 is (n 0x8081) >> 23, so no division and no clamp.
+[[gnu::always_inline]] inline std::uint8_t MixChannelByWeight(int a, int b, int t)
+{
+    int d = b - a;
+    int n = static_cast<int>((static_cast<unsigned>(t * (d < 0 ? -d : d)) * 0x8081u) >> 23);
+    return static_cast<std::uint8_t>(d < 0 ? a - n : a + n);
+}
+
+[[gnu::always_inline]] inline TextRgb MixRgbByWeight(TextRgb p, TextRgb q, int t)
+{
+    return TextRgb { MixChannelByWeight(p.b, q.b, t), MixChannelByWeight(p.g, q.g, t), MixChannelByWeight(p.r, q.r, t) };
 }
 
 // 255 (1 - factor (1 - g)^exponent) per channel, g = c / 255.
@@ -191,6 +207,22 @@ struct PlacedCoverage {
             return 0;
         return coverage->Row(coverage->Height() - 1 - cy)[cx];
     }
+
+    // Values at extent pixels (left .. left + width - 1, Y) into `line`; 0 outside the coverage.
+    void FillRow(int Y, int left, int width, std::uint8_t* line) const
+    {
+        std::memset(line, 0, static_cast<std::size_t>(width));
+        if (!coverage)
+            return;
+        int cy = Y - y;
+        if (cy < 0 || cy >= coverage->Height())
+            return;
+        const std::uint8_t* row = coverage->Row(coverage->Height() - 1 - cy);
+        long long from = std::max<long long>(left, x);
+        long long to = std::min<long long>(static_cast<long long>(left) + width, static_cast<long long>(x) + coverage->Width());
+        if (from < to)
+            std::memcpy(line + (from - left), row + (from - x), static_cast<std::size_t>(to - from));
+    }
 };
 
 // Calls f(pixel, X, Y) for every pixel of the clipped area, X and Y in extent coordinates.
@@ -202,6 +234,37 @@ void ForEachPixel(const DibTarget& target, const ClippedArea& area, F&& f)
         int Y = area.top + row;
         for (int col = 0; col < area.width; ++col, p += target.bytesPerPixel)
             f(p, area.left + col, Y);
+    }
+}
+
+// Calls f(pixel, a, b) with the values of two placed coverages, for composites
+// that leave a pixel alone where neither covers it: rows are read whole and
+// pixels where both are 0 passed over, eight at a time where they can.
+template <typename F>
+void ForEachCoveredPixel(const DibTarget& target, const ClippedArea& area, const PlacedCoverage& a,
+    const PlacedCoverage& b, F&& f)
+{
+    std::vector<std::uint8_t> lineA(static_cast<std::size_t>(area.width));
+    std::vector<std::uint8_t> lineB(static_cast<std::size_t>(area.width));
+    for (int row = 0; row < area.height; ++row) {
+        int Y = area.top + row;
+        a.FillRow(Y, area.left, area.width, lineA.data());
+        b.FillRow(Y, area.left, area.width, lineB.data());
+        std::uint8_t* p = target.Pixel(area.x, area.y + row);
+        for (int col = 0; col < area.width;) {
+            if (col + 8 <= area.width) {
+                std::uint64_t wa, wb;
+                std::memcpy(&wa, lineA.data() + col, sizeof wa);
+                std::memcpy(&wb, lineB.data() + col, sizeof wb);
+                if ((wa | wb) == 0) {
+                    col += 8;
+                    continue;
+                }
+            }
+            if (lineA[col] | lineB[col])
+                f(p + static_cast<std::ptrdiff_t>(col) * target.bytesPerPixel, lineA[col], lineB[col]);
+            ++col;
+        }
     }
 }
 

@@ -89,11 +89,39 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
     int textTransparency = s.text.transparency;
     int outlineTransparency = s.outline.transparency;
     bool quality = TextQualityMode();
-    ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
-        int m = main.At(X, Y);
-        int e = std::max(0, effect.At(X, Y) - m);
-        int a = Weighted(m, textTransparency);
-        int bw = Weighted(e, outlineTransparency);
+    if (CTextBlock::PlainRoute()) {
+        // As first written: the reference of the loop below.
+        ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
+            int m = main.At(X, Y);
+            int e = std::max(0, effect.At(X, Y) - m);
+            int a = Weighted(m, textTransparency);
+            int bw = Weighted(e, outlineTransparency);
+            if (quality) {
+                TextRgba c;
+                if (TextOverEffect(a, bw, text, outline, c))
+                    WriteRgb(px, MixRgb(ReadRgb(px), TextRgb { c.b, c.g, c.r }, 2 * c.a));
+                return;
+            }
+            if (a == 255) {
+                WriteRgb(px, text);
+                return;
+            }
+            TextRgb pixel = ReadRgb(px);
+            if (bw == 255)
+                pixel = outline;
+            else if (bw > 0)
+                pixel = MixRgb(pixel, outline, bw);
+            if (a > 0)
+                pixel = MixRgb(pixel, text, a);
+            WriteRgb(px, pixel);
+        });
+        return;
+    }
+    // Where neither coverage reaches, both blends leave the pixel as it is.
+    ForEachCoveredPixel(p.target, p.area, main, effect, [&](std::uint8_t* px, int m, int effectValue) __attribute__((always_inline)) {
+        int e = std::max(0, effectValue - m);
+        int a = textTransparency == 0 ? m : Weighted(m, textTransparency);
+        int bw = outlineTransparency == 0 ? e : Weighted(e, outlineTransparency);
         if (quality) {
             TextRgba c;
             if (TextOverEffect(a, bw, text, outline, c))
@@ -104,13 +132,14 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
             WriteRgb(px, text);
             return;
         }
+        // Both weights lie in 0..255 here.
         TextRgb pixel = ReadRgb(px);
         if (bw == 255)
             pixel = outline;
         else if (bw > 0)
-            pixel = MixRgb(pixel, outline, bw);
+            pixel = MixRgbByWeight(pixel, outline, bw);
         if (a > 0)
-            pixel = MixRgb(pixel, text, a);
+            pixel = MixRgbByWeight(pixel, text, a);
         WriteRgb(px, pixel);
     });
 }

@@ -252,7 +252,9 @@ void CTextEffectRenderer::SetBoxSize(SIZE size)
 
 void CTextEffectRenderer::Relayout()
 {
-    OnBlocks([](CTextBlock& b) { b.Rasterise(); });
+    m_main->Rasterise();
+    if (m_effect)
+        m_effect->RasteriseLike(*m_main);
     UpdateExtent();
 }
 
@@ -279,7 +281,7 @@ void CTextEffectRenderer::RenderClipped(const BITMAPINFOHEADER* header, std::uin
     if (!m_main->HasCoverage())
         m_main->Rasterise();
     if (m_effect && !m_effect->HasCoverage())
-        m_effect->Rasterise();
+        m_effect->RasteriseLike(*m_main);
     UpdateExtent();
     switch (m_flags & TFX_EFFECT_MASK) {
     case TFX_OUTLINE: CompositeOutline(header, bits, x, y, left, top, right, bottom); break;
@@ -298,7 +300,7 @@ void CTextEffectRenderer::RenderInRect(const BITMAPINFOHEADER* header, std::uint
     if (!m_main->HasCoverage())
         m_main->Rasterise();
     if (m_effect && !m_effect->HasCoverage())
-        m_effect->Rasterise();
+        m_effect->RasteriseLike(*m_main);
     UpdateExtent();
     switch (m_flags & TFX_EFFECT_MASK) {
     case TFX_OUTLINE: CompositeOutlineRgba(header, bits, rect); break;

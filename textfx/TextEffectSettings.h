@@ -37,6 +37,8 @@ struct TextFontSettings {
     std::uint8_t italic;
     std::uint8_t bold;       // weight 700 instead of 400
     char faceName[kTextFaceNameSize];  // ANSI code-page bytes, zero-terminated
+
+    bool operator==(const TextFontSettings&) const = default;
 };
 
 struct TextLayoutParams {
@@ -46,6 +48,8 @@ struct TextLayoutParams {
     std::int16_t charSpacing;  // per 10000 of the widest character
     std::int16_t lineSpacing;  // per 10000 of the character height
     std::int16_t rotation;     // of each character, tenths of a degree, 0 to 3599
+
+    bool operator==(const TextLayoutParams&) const = default;
 };
 
 struct TextColourParams {
@@ -91,11 +95,15 @@ struct TextCircleParams {
     std::uint16_t innerRatio;  // first line's radius per 10000 of its outer edge
     std::uint8_t evenSpacing;  // 1: characters spread evenly round the whole circle
     std::uint8_t outerSide;    // 1: clockwise over the top, baselines on the circle
+
+    bool operator==(const TextCircleParams&) const = default;
 };
 
 struct TextArcParams {
     std::int32_t angle;       // degrees spanned by the longest line
     std::uint8_t direction;   // 1: bulges upward, baselines on the arc
+
+    bool operator==(const TextArcParams&) const = default;
 };
 
 struct TextTrapezoidParams {
@@ -104,6 +112,8 @@ struct TextTrapezoidParams {
     // Top-at-left, bottom-at-left, top-at-right, bottom-at-right insets.
     std::uint16_t vertical[4];
     std::uint8_t relative;  // 1: per 10000 of the bitmap; 0: pixels of the current box
+
+    bool operator==(const TextTrapezoidParams&) const = default;
 };
 
 struct TextArchParams {
@@ -111,6 +121,8 @@ struct TextArchParams {
     std::uint16_t horizontal[2];  // left edge, right edge
     std::uint8_t variant;   // 1: insets largest on the middle line (a waist)
     std::uint8_t relative;
+
+    bool operator==(const TextArchParams&) const = default;
 };
 
 struct TextEffectSettings {

@@ -8,7 +8,8 @@
 //  - the box filter at radius 1 and 16 on the same coverage, whose cost must
 //    not grow with the radius.
 //
-// A summary at the end gives the engine-to-peer ratio and the radius ratio.
+// After the runs: RATIO textfx.freetype (the peer's median time over the
+// engine's) and RATIO textfx.soften.radius (radius 1 over radius 16).
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -16,10 +17,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common/RatioReport.h"
 #include "platform/codepage/CodePage.h"
 #include "textfx/TextEffectRenderer.h"
 
@@ -157,48 +158,17 @@ void BM_BoxFilter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * coverage->Width() * coverage->Height());
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                std::string name = run.benchmark_name();
-                std::size_t suffix = name.find("/real_time");
-                if (suffix != std::string::npos)
-                    name.erase(suffix);
-                m_times[name] = run.GetAdjustedRealTime();
-            }
-    }
-    double Time(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        return it == m_times.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("engine_fit_outline_render", BM_EngineFitAndRender)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("freetype_same_glyphs", BM_FreeTypeSameGlyphs)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("box_filter", BM_BoxFilter)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engine = reporter.Time("engine_fit_outline_render");
-    double peer = reporter.Time("freetype_same_glyphs");
-    double r1 = reporter.Time("box_filter/1");
-    double r16 = reporter.Time("box_filter/16");
-    if (engine > 0 && peer > 0)
-        std::printf("\nengine fit + outline + render / FreeType same glyphs alone: %.1fx\n", engine / peer);
-    if (r1 > 0 && r16 > 0)
-        std::printf("box filter radius 16 / radius 1: %.2fx\n", r16 / r1);
-    benchmark::Shutdown();
+    benchmark::RegisterBenchmark("engine_fit_outline_render", BM_EngineFitAndRender)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("freetype_same_glyphs", BM_FreeTypeSameGlyphs)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("box_filter", BM_BoxFilter)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+    bench::RatioReporter reporter;
+    bench::RunWith(reporter, argc, argv);
+    reporter.PrintRatio("textfx.freetype", "freetype_same_glyphs", "engine_fit_outline_render");
+    // Radius 1 over radius 16: about 1 when the filter's cost does not grow with the radius.
+    reporter.PrintRatio("textfx.soften.radius", "box_filter/1", "box_filter/16");
     return 0;
 }

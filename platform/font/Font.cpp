@@ -217,7 +217,8 @@ struct SizedFace {
     std::vector<FaceAtSize> standIns;                // source k is standIns[k - 1]
     std::unordered_map<char32_t, GlyphRef> standInByChar;
     std::unordered_map<std::uint64_t, ABC> abcByGlyph;  // source << 32 | glyph
-    std::map<int, std::vector<KERNINGPAIR>> kerningByCodePage;
+    // By code page; the tables themselves are kept for the whole program (KerningTable).
+    std::map<int, std::shared_ptr<const std::vector<KERNINGPAIR>>> kerningByCodePage;
 
     FaceAtSize Source(int source) const
     {
@@ -611,6 +612,14 @@ private:
     std::map<std::tuple<std::string, int, bool, bool>, Resolved> m_resolved;
     std::list<std::pair<std::tuple<FT_Face, FT_F26Dot6, FT_F26Dot6, bool, bool>, std::shared_ptr<SizedFace>>> m_sizes;
     std::map<std::tuple<int, bool, bool>, FcFontSet*> m_standInOrder;  // kept for the process's life
+
+public:
+    // Kerning survives the size cache: a layout that creates its font again
+    // finds its pairs here. Keyed by face file and index, the scales of the
+    // size and the code page; the glyph pairs with any kerning at all are
+    // found once per face and code page. Caller holds the mutex.
+    std::map<std::tuple<std::string, FT_Long, FT_Fixed, FT_Fixed, int>, std::shared_ptr<const std::vector<KERNINGPAIR>>> kerningTables;
+    std::map<std::tuple<std::string, FT_Long, int>, std::vector<std::pair<KERNINGPAIR, std::pair<FT_UInt, FT_UInt>>>> kernedGlyphPairs;
 };
 
 // The glyph of a character code of the texts' code page. A character the
@@ -994,38 +1003,111 @@ ABC CFont::GetCharABC(UINT code) const
     return GlyphABC(*m_face, GlyphIndex(*m_face, m_code_page, code));
 }
 
+namespace {
+
+// The code page's single-byte characters that have a glyph. Caller holds the mutex.
+std::vector<std::pair<unsigned, FT_UInt>> KerningCandidates(SizedFace& sized, int codePage)
+{
+    std::vector<std::pair<unsigned, FT_UInt>> chars;
+    for (unsigned code = 0x20; code <= 0xFF; ++code) {
+        if (IsLeadByte(codePage, static_cast<unsigned char>(code)))
+            continue;
+        // Pairs are the own face's: a stand-in's glyphs are not kerned against it.
+        const GlyphRef glyph = GlyphIndex(sized, codePage, code);
+        if (glyph.source == 0 && glyph.glyph != 0)
+            chars.emplace_back(code, glyph.glyph);
+    }
+    return chars;
+}
+
+KERNINGPAIR ScaledKerning(const SizedFace& sized, unsigned first, unsigned second, FT_UInt left, FT_UInt right)
+{
+    FT_Vector delta {};
+    if (FT_Get_Kerning(sized.face, left, right, FT_KERNING_DEFAULT, &delta) != 0)
+        return { static_cast<WORD>(first), static_cast<WORD>(second), 0 };
+    return { static_cast<WORD>(first), static_cast<WORD>(second), static_cast<int>(std::lround(delta.x / 64.0)) };
+}
+
+// Every pair of candidates asked at the font's size, in (first, second) order. Caller holds the mutex.
+std::vector<KERNINGPAIR> ReadAllKerningPairs(SizedFace& sized, int codePage)
+{
+    std::vector<KERNINGPAIR> pairs;
+    if (!FT_HAS_KERNING(sized.face))
+        return pairs;
+    FT_Activate_Size(sized.size);
+    auto chars = KerningCandidates(sized, codePage);
+    for (const auto& [first, left] : chars)
+        for (const auto& [second, right] : chars) {
+            KERNINGPAIR pair = ScaledKerning(sized, first, second, left, right);
+            if (pair.iKernAmount != 0)
+                pairs.push_back(pair);
+        }
+    return pairs;
+}
+
+// The same pairs, asking the size only for pairs whose unscaled kerning is not
+// 0 (scaling keeps 0 at 0), and kept for the whole program. Caller holds the mutex.
+std::shared_ptr<const std::vector<KERNINGPAIR>> KerningTable(FontSystem& system, SizedFace& sized, int codePage)
+{
+    auto& cached = sized.kerningByCodePage[codePage];
+    if (cached)
+        return cached;
+    const FT_Size_Metrics& metrics = sized.size->metrics;
+    auto key = std::make_tuple(sized.file, sized.face->face_index, metrics.x_scale, metrics.y_scale, codePage);
+    auto& table = system.kerningTables[key];
+    if (!table) {
+        std::vector<KERNINGPAIR> pairs;
+        if (FT_HAS_KERNING(sized.face)) {
+            auto faceKey = std::make_tuple(sized.file, sized.face->face_index, codePage);
+            auto kerned = system.kernedGlyphPairs.find(faceKey);
+            if (kerned == system.kernedGlyphPairs.end()) {
+                std::vector<std::pair<KERNINGPAIR, std::pair<FT_UInt, FT_UInt>>> found;
+                auto chars = KerningCandidates(sized, codePage);
+                for (const auto& [first, left] : chars)
+                    for (const auto& [second, right] : chars) {
+                        FT_Vector delta {};
+                        if (FT_Get_Kerning(sized.face, left, right, FT_KERNING_UNSCALED, &delta) == 0 && delta.x != 0)
+                            found.push_back({ { static_cast<WORD>(first), static_cast<WORD>(second), 0 }, { left, right } });
+                    }
+                kerned = system.kernedGlyphPairs.emplace(faceKey, std::move(found)).first;
+            }
+            FT_Activate_Size(sized.size);
+            for (const auto& [codes, glyphs] : kerned->second) {
+                KERNINGPAIR pair = ScaledKerning(sized, codes.wFirst, codes.wSecond, glyphs.first, glyphs.second);
+                if (pair.iKernAmount != 0)
+                    pairs.push_back(pair);
+            }
+        }
+        table = std::make_shared<const std::vector<KERNINGPAIR>>(std::move(pairs));
+    }
+    cached = table;
+    return cached;
+}
+
+}  // namespace
+
 std::vector<KERNINGPAIR> CFont::GetKerningPairs() const
 {
     std::lock_guard lock(FontSystem::Get().mutex);
-    SizedFace& sized = *m_face;
-    auto it = sized.kerningByCodePage.find(m_code_page);
-    if (it != sized.kerningByCodePage.end())
-        return it->second;
-    std::vector<KERNINGPAIR> pairs;
-    if (FT_HAS_KERNING(sized.face)) {
-        std::vector<std::pair<unsigned, FT_UInt>> chars;
-        for (unsigned code = 0x20; code <= 0xFF; ++code) {
-            if (IsLeadByte(m_code_page, static_cast<unsigned char>(code)))
-                continue;
-            // Pairs are the own face's: a stand-in's glyphs are not kerned against it.
-            const GlyphRef glyph = GlyphIndex(sized, m_code_page, code);
-            if (glyph.source == 0 && glyph.glyph != 0)
-                chars.emplace_back(code, glyph.glyph);
-        }
-        FT_Activate_Size(sized.size);
-        for (const auto& [first, left] : chars) {
-            for (const auto& [second, right] : chars) {
-                FT_Vector delta {};
-                if (FT_Get_Kerning(sized.face, left, right, FT_KERNING_DEFAULT, &delta) != 0)
-                    continue;
-                int amount = static_cast<int>(std::lround(delta.x / 64.0));
-                if (amount != 0)
-                    pairs.push_back({ static_cast<WORD>(first), static_cast<WORD>(second), amount });
-            }
-        }
-    }
-    sized.kerningByCodePage.emplace(m_code_page, pairs);
-    return pairs;
+    return *KerningTable(FontSystem::Get(), *m_face, m_code_page);
+}
+
+std::vector<KERNINGPAIR> CFont::ReadKerningPairsUncached() const
+{
+    std::lock_guard lock(FontSystem::Get().mutex);
+    return ReadAllKerningPairs(*m_face, m_code_page);
+}
+
+int CFont::GetKerningAmount(UINT first, UINT second) const
+{
+    if (first > 0xFFFF || second > 0xFFFF)
+        return 0;
+    std::lock_guard lock(FontSystem::Get().mutex);
+    const std::vector<KERNINGPAIR>& pairs = *KerningTable(FontSystem::Get(), *m_face, m_code_page);
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(first, second), [](const KERNINGPAIR& p, const std::pair<UINT, UINT>& key) {
+        return p.wFirst != key.first ? p.wFirst < key.first : p.wSecond < key.second;
+    });
+    return it != pairs.end() && it->wFirst == first && it->wSecond == second ? it->iKernAmount : 0;
 }
 
 SIZE CFont::GetTextExtent(std::string_view text, int charExtra) const

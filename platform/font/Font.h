@@ -100,8 +100,15 @@ public:
     // Codes are the font's code page: a byte, or lead x 256 + trail.
     bool GetCharABCWidths(UINT first, UINT last, ABC* widths) const;
     ABC GetCharABC(UINT code) const;
-    // All pairs of the face's kerning table among the code page's single-byte characters.
+    // All pairs of the face's kerning table among the code page's single-byte
+    // characters, in (first, second) order. Read once per face and size for the
+    // whole program.
     std::vector<KERNINGPAIR> GetKerningPairs() const;
+    // The amount of one pair of GetKerningPairs, 0 when it has none.
+    int GetKerningAmount(UINT first, UINT second) const;
+    // The same pairs read afresh by asking the face for every pair (the
+    // reference for the cached table).
+    std::vector<KERNINGPAIR> ReadKerningPairsUncached() const;
     // Sum of advances (plus charExtra per character) by the cell height.
     SIZE GetTextExtent(std::string_view text, int charExtra = 0) const;
 

@@ -200,6 +200,43 @@ TEST(Font, KerningPairsComeFromTheFace)
     EXPECT_LT(av->iKernAmount, 0);
 }
 
+// The kept table asks the face only for pairs with unscaled kerning; a read of
+// every pair at the font's size is the reference. Sizes below 25 pixels per em
+// scale kerning down, widths change the horizontal scale.
+TEST(Font, KeptKerningTableEqualsAFullReadAtEverySize)
+{
+    struct Case {
+        const char* face;
+        int charset;
+        int weight;
+    };
+    const Case faces[] = { { "Liberation Sans", 0, 400 }, { "Liberation Serif", 0, 700 }, { "DejaVu Sans", 0, 400 }, { kMsPMincho, 128, 400 } };
+    bool anyPairs = false;
+    for (const Case& c : faces)
+        for (int height : { -9, -16, -24, -25, -40, 16, -100 })
+            for (int width : { 0, 7, 40 }) {
+                auto font = Make(c.face, height, width, 0, c.charset, c.weight);
+                ASSERT_TRUE(font);
+                std::vector<KERNINGPAIR> reference = font->ReadKerningPairsUncached();
+                std::vector<KERNINGPAIR> kept = font->GetKerningPairs();
+                ASSERT_EQ(kept.size(), reference.size()) << c.face << " " << height << " " << width;
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    EXPECT_EQ(kept[i].wFirst, reference[i].wFirst);
+                    EXPECT_EQ(kept[i].wSecond, reference[i].wSecond);
+                    EXPECT_EQ(kept[i].iKernAmount, reference[i].iKernAmount);
+                    EXPECT_EQ(font->GetKerningAmount(kept[i].wFirst, kept[i].wSecond), kept[i].iKernAmount);
+                }
+                anyPairs |= !kept.empty();
+                // A font made again after other sizes have come and gone reads the same table.
+                EXPECT_EQ(Make(c.face, height, width, 0, c.charset, c.weight)->GetKerningPairs().size(), kept.size());
+            }
+    EXPECT_TRUE(anyPairs);
+    auto sans = Make("Liberation Sans", -40);
+    EXPECT_LT(sans->GetKerningAmount('A', 'V'), 0);
+    EXPECT_EQ(sans->GetKerningAmount('H', 'H'), 0);
+    EXPECT_EQ(sans->GetKerningAmount(0x10041, 'V'), 0);
+}
+
 TEST(Font, EnumeratesScalableFamiliesInTheAnsiCodePage)
 {
     auto families = EnumScalableFontFamilies();
