@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "platform/core/MemoryException.h"
 #include "platform/font/Font.h"
@@ -305,9 +304,7 @@ TEST(TextBlockGuards, FitAtRightAnglesEnds)
         s.layout.rotation = static_cast<std::int16_t>(rotation);
         CTextBlock block(&s, "AB");
         block.SetBox(600, 40);
-        auto start = std::chrono::steady_clock::now();
-        block.Rasterise();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        block.Rasterise();  // ends (a hang meets the suite's time limit)
         ASSERT_TRUE(block.HasCoverage()) << rotation;
         EXPECT_EQ(block.GetSize().cx, 600);
     }
