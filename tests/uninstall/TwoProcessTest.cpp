@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -146,3 +147,39 @@ TEST(UninstallStart, InstalledProgramHandsOverToItsCopy)
 }
 
 }  // namespace
+
+// The copy keeps the output channels of the process that started it; when the
+// reader of a pipe has gone, the copy's messages fail and it goes on asking.
+TEST(UninstallStart, TheCopyOutlivesTheReaderOfItsOutput)
+{
+    Sandbox box;
+    box.MakeFolder("tmp");
+    box.MakeFolder("inst");
+    std::filesystem::copy_file(UNINSTALL_PROGRAM, box.Path("inst/uninstall"));
+    box.WriteFile("inst/card");
+    box.WriteList("inst/Uninstall.ini", { box.Path("inst/card") }, {});
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        dup2(channel[1], STDOUT_FILENO);
+        dup2(channel[1], STDERR_FILENO);
+        close(channel[0]);
+        close(channel[1]);
+        setenv("TMPDIR", box.Path("tmp").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string program = box.Path("inst/uninstall");
+        execl(program.c_str(), program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    close(channel[0]);  // nobody reads what the copy writes
+    // Asking (its first messages are written by now), not ended by them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    EXPECT_EQ(waitpid(copy, &status, WNOHANG), 0) << "the copy ended, status " << status;
+    kill(copy, SIGKILL);
+    waitpid(copy, &status, 0);
+    EXPECT_TRUE(box.Exists("inst/card"));
+}
