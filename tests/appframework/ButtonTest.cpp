@@ -243,7 +243,13 @@ TEST_F(PictureButtonTest, AutoRepeatPostsRepeats)
 {
     Make(0);
     button->StartAutoRepeat(10, 10);
-    framework_test::ProcessFor(60);
+    // Repeats come from a timer: wait for two, however busy the machine is.
+    for (int waited = 0; waited < 5000; waited += 10) {
+        framework_test::ProcessFor(10);
+        const auto sofar = Messages(owner);
+        if (std::count(sofar.begin(), sofar.end(), WM_BUTTON_REPEAT) >= 2)
+            break;
+    }
     button->StopAutoRepeat();
     ProcessPending();
     const auto m = Messages(owner);
