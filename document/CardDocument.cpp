@@ -314,6 +314,15 @@ void CCardDocument::ApplySavedPhotoState(int row, const RECT& crop, const Effect
 
 // ---- printing copies ----
 
+namespace {
+// A photo's block lent to its row for the print composite: the photo keeps
+// owning it, so the row's object never frees it.
+class LentPhoto final : public CGvDib24 {
+public:
+    ~LentPhoto() override { CGvDib::Detach(); }
+};
+}  // namespace
+
 void CCardDocument::ExchangeInPrintPhotos()
 {
     if (!m_layerWindow)
@@ -325,14 +334,16 @@ void CCardDocument::ExchangeInPrintPhotos()
         if (photo == nullptr || m_heldScreenCopy[index] != nullptr)
             continue;
         // The effects are applied once to the photo and kept for the next
-        // save or print; a copy of that goes into the row.
+        // save or print; the row borrows that picture's block.
         CGvDib24* source = photo;
         if (AnyEffectEnabled(m_effects[index]))
             source = FilteredFullPhoto(index);
         else
             ForgetFilteredPhoto(index);
-        auto* copy = new CGvDib24;
-        if (source == nullptr || !copy->Copy(source)) {
+        if (source == nullptr || source->GetBlock() == nullptr)
+            continue;
+        auto* copy = new LentPhoto;
+        if (!copy->Attach(source->GetBlock(), 0)) {
             delete copy;
             continue;
         }

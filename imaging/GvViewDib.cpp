@@ -4,6 +4,11 @@
 #include "imaging/GvViewDib.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
+#include <vector>
+
+#include "imaging/GvDibMask.h"
 
 CGvViewDib::CGvViewDib() = default;
 CGvViewDib::~CGvViewDib() = default;
@@ -25,6 +30,87 @@ void CGvViewDib::GetViewRect(CGvRect& out) const
 }
 
 void CGvViewDib::UpdateView(BYTE whole)
+{
+    Update(whole, false);
+}
+
+void CGvViewDib::UpdateViewByPixel(BYTE whole)
+{
+    Update(whole, true);
+}
+
+void CGvViewDib::ResamplePixels(CGvViewDib& view, const CGvRect& d, const CGvRect& s)
+{
+    for (int i = d.top; i < d.bottom; ++i) {
+        const int sy = std::min(static_cast<int>(i / m_scaleY) + s.top, s.bottom - 1);
+        for (int j = d.left; j < d.right; ++j) {
+            const int sx = std::min(static_cast<int>(j / m_scaleX) + s.left, s.right - 1);
+            view.SetPixel(j, i, GetPixel(sx, sy));
+        }
+    }
+}
+
+CGvSurface::PixelRows CGvViewDib::ViewRows()
+{
+    const PixelRows rows = DirectRows();
+    if (rows.bytesPerPixel != 0)
+        return rows;
+    // The mask's accessors are plain byte stores too.
+    if (typeid(*this) == typeid(CGvDibMask))
+        return OwnRows(8);
+    return {};
+}
+
+bool CGvViewDib::ResampleRows(CGvViewDib& view, const CGvRect& d, const CGvRect& s)
+{
+    const PixelRows from = ViewRows();
+    const PixelRows to = view.ViewRows();
+    const int bytes = from.bytesPerPixel;
+    if (bytes == 0 || to.bytesPerPixel != bytes || d.left < 0 || d.top < 0 || d.right > to.width || d.bottom > to.height
+        || s.left < 0 || s.top < 0 || s.right > from.width || s.bottom > from.height)
+        return false;
+    // The same nearest-neighbour columns as the per-pixel loop, worked out once.
+    std::vector<std::ptrdiff_t> columns(static_cast<std::size_t>(d.right - d.left));
+    for (int j = d.left; j < d.right; ++j)
+        columns[static_cast<std::size_t>(j - d.left)]
+            = static_cast<std::ptrdiff_t>(std::min(static_cast<int>(j / m_scaleX) + s.left, s.right - 1)) * bytes;
+    const std::size_t rowBytes = columns.size() * static_cast<std::size_t>(bytes);
+    int lastSy = -1;
+    const BYTE* lastRow = nullptr;
+    for (int i = d.top; i < d.bottom; ++i) {
+        const int sy = std::min(static_cast<int>(i / m_scaleY) + s.top, s.bottom - 1);
+        BYTE* out = to.Row(i) + static_cast<std::ptrdiff_t>(d.left) * bytes;
+        if (sy == lastSy) {
+            std::memcpy(out, lastRow, rowBytes);  // a row shown twice: copy it
+            continue;
+        }
+        const BYTE* in = from.Row(sy);
+        switch (bytes) {
+        case 1:
+            for (std::size_t k = 0; k < columns.size(); ++k)
+                out[k] = in[columns[k]];
+            break;
+        case 3:
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const BYTE* p = in + columns[k];
+                out[3 * k] = p[0];
+                out[3 * k + 1] = p[1];
+                out[3 * k + 2] = p[2];
+            }
+            break;
+        default:
+            for (std::size_t k = 0; k < columns.size(); ++k)
+                std::memcpy(out + 4 * k, in + columns[k], 4);
+            break;
+        }
+        lastSy = sy;
+        lastRow = out;
+    }
+    view.NotePixelsChanged();
+    return true;
+}
+
+void CGvViewDib::Update(BYTE whole, bool byPixel)
 {
     if (!m_viewImage || !m_block || !m_viewImage->m_block)
         return;
@@ -63,13 +149,8 @@ void CGvViewDib::UpdateView(BYTE whole)
     }
     if (!d.IsEmpty()) {
         CGvViewDib& view = *m_viewImage;
-        for (int i = d.top; i < d.bottom; ++i) {
-            const int sy = std::min(static_cast<int>(i / m_scaleY) + s.top, s.bottom - 1);
-            for (int j = d.left; j < d.right; ++j) {
-                const int sx = std::min(static_cast<int>(j / m_scaleX) + s.left, s.right - 1);
-                view.SetPixel(j, i, GetPixel(sx, sy));
-            }
-        }
+        if (byPixel || !ResampleRows(view, d, s))
+            ResamplePixels(view, d, s);
         CGvRect viewDirty;
         view.CGvSurface::GetDirtyRect(viewDirty);
         viewDirty.Union(d);

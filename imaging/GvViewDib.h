@@ -32,6 +32,9 @@ public:
     double GetScaleX() const { return m_scaleX; }
     double GetScaleY() const { return m_scaleY; }
     void UpdateView(BYTE whole);
+    // The same update through GetPixel and SetPixel one pixel at a time: the
+    // reference the row copy is checked against.
+    void UpdateViewByPixel(BYTE whole);
     // The view image when it holds a block (brought up to date), else this image.
     CGvDib* GetDrawTarget();
 
@@ -48,6 +51,13 @@ public:
     // Both free the view image's block (the view image object stays).
     PackedDib* Detach() override;
     void Free() override;
+
+private:
+    void Update(BYTE whole, bool byPixel);
+    void ResamplePixels(CGvViewDib& view, const CGvRect& d, const CGvRect& s);
+    // Whole-byte pixels copied row by row; false when either image has none.
+    bool ResampleRows(CGvViewDib& view, const CGvRect& d, const CGvRect& s);
+    PixelRows ViewRows();
 
 protected:
     // The view-size operation of a concrete class: its view image is an object

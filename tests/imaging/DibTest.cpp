@@ -441,6 +441,75 @@ TEST(ViewDib, ViewRectangleShowsATrim)
     EXPECT_EQ(image.GetDrawTarget()->GetPixel(19, 9), 0xFFFF0000u);
 }
 
+// The row copy of the view against the per-pixel reference: every depth, odd
+// widths, scales up, down and by fractions, with and without a trim, whole and
+// after a changed rectangle.
+template <class Image>
+void ExpectViewRowsMatchPixels()
+{
+    struct Case {
+        int width, height, viewWidth, viewHeight;
+        CGvRect trim;
+        CGvRect changed;
+    };
+    const CGvRect none;
+    const Case cases[] = {
+        { 37, 23, 11, 7, none, CGvRect(3, 4, 9, 10) },
+        { 37, 23, 111, 70, none, CGvRect(0, 0, 1, 1) },
+        { 1, 1, 5, 3, none, CGvRect(0, 0, 1, 1) },
+        { 101, 7, 33, 19, CGvRect(5, 1, 66, 6), CGvRect(20, 2, 40, 5) },
+        { 64, 48, 64, 40, CGvRect(3, 3, 61, 45), CGvRect(50, 30, 64, 48) },
+        { 13, 29, 7, 41, none, CGvRect(12, 0, 13, 29) },
+    };
+    for (const Case& c : cases) {
+        Image rows, pixels;
+        for (Image* image : { &rows, &pixels }) {
+            ASSERT_TRUE(image->Create(c.width, c.height, 0u));
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    image->SetPixel(x, y, static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u));
+            if (!c.trim.IsEmpty())
+                image->SetViewRect(c.trim.left, c.trim.top, c.trim.right, c.trim.bottom);
+            ASSERT_TRUE(image->SetViewSize(c.viewWidth, c.viewHeight));
+            ASSERT_NE(image->GetViewImage(), nullptr);
+        }
+        CGvViewDib& pixelView = *pixels.GetViewImage();
+        for (int y = 0; y < c.viewHeight; ++y)
+            for (int x = 0; x < c.viewWidth; ++x)
+                pixelView.SetPixel(x, y, 0x5A5A5A5Au);
+        pixels.UpdateViewByPixel(1);
+        const auto same = [&](const char* step) {
+            const CGvViewDib& a = *rows.GetViewImage();
+            const std::size_t size = PackedDibByteSize(a.GetBlock());
+            ASSERT_EQ(size, PackedDibByteSize(pixelView.GetBlock()));
+            EXPECT_EQ(std::memcmp(a.GetBlock(), pixelView.GetBlock(), size), 0)
+                << step << " " << c.width << "x" << c.height << " to " << c.viewWidth << "x" << c.viewHeight;
+        };
+        same("whole");
+        for (Image* image : { &rows, &pixels }) {
+            image->CommitDirty();
+            for (int y = c.changed.top; y < c.changed.bottom; ++y)
+                for (int x = c.changed.left; x < c.changed.right; ++x)
+                    image->SetPixel(x, y, 0xFF00FF80u ^ static_cast<std::uint32_t>(x + y));
+            image->SetDirtyRect(c.changed.left, c.changed.top, c.changed.right, c.changed.bottom);
+        }
+        rows.UpdateView(0);
+        pixels.UpdateViewByPixel(0);
+        same("changed");
+        CGvRect a, b;
+        rows.GetViewImage()->CGvSurface::GetDirtyRect(a);
+        pixelView.CGvSurface::GetDirtyRect(b);
+        EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
+    }
+}
+
+TEST(ViewDib, RowCopyMatchesThePerPixelUpdate)
+{
+    ExpectViewRowsMatchPixels<CGvDib24>();
+    ExpectViewRowsMatchPixels<CGvDib32>();
+    ExpectViewRowsMatchPixels<CGvDibMask>();
+}
+
 TEST(ViewDib, DrawViewAndDetach)
 {
     QImage screen(60, 40, QImage::Format_RGB32);
