@@ -260,7 +260,7 @@ void CGvSurface::PSet(int x, int y)
             return;
     }
     const PixelRows rows = DirectRowsForClip();
-    m_dirty.Union(left + i0, top + j0, left + i1 + 1, top + j1 + 1);
+    const int dirtyLeft = left + i0, dirtyTop = top + j0, dirtyRight = left + i1 + 1, dirtyBottom = top + j1 + 1;
     // Only the stamp's non-zero box can change a pixel.
     i0 = std::max(i0, m_brush.LiveLeft());
     i1 = std::min(i1, m_brush.LiveRight());
@@ -276,6 +276,7 @@ void CGvSurface::PSet(int x, int y)
             __builtin_prefetch(row + last, 1);
         }
     }
+    m_dirty.Union(dirtyLeft, dirtyTop, dirtyRight, dirtyBottom);
     if (rows.bytesPerPixel == 3) {
         RowPixels<3> pixels { rows.first, rows.step };
         StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
