@@ -181,6 +181,32 @@ void CGvBrush::SetCell(int i, int j)
 
 void CGvBrush::BuildStamp()
 {
+    FillStamp();
+    // The smallest box holding every non-zero value, so dabs skip the empty
+    // rows and columns; empty (0, 0, 0, 0) when nothing is painted.
+    m_liveLeft = m_liveTop = m_liveRight = m_liveBottom = 0;
+    if (!m_stamp)
+        return;
+    const int s = m_size;
+    int left = s, top = s, right = 0, bottom = 0;
+    for (int j = 0; j < s; ++j)
+        for (int i = 0; i < s; ++i)
+            if (m_stamp[j * s + i] != 0) {
+                left = std::min(left, i);
+                right = std::max(right, i + 1);
+                top = std::min(top, j);
+                bottom = std::max(bottom, j + 1);
+            }
+    if (right > left) {
+        m_liveLeft = left;
+        m_liveTop = top;
+        m_liveRight = right;
+        m_liveBottom = bottom;
+    }
+}
+
+void CGvBrush::FillStamp()
+{
     Free(m_stamp);
     m_stamp = nullptr;
     if (m_size < 1)

@@ -48,9 +48,16 @@ public:
     // size x size coverage values, row-major, row 0 on the dab's top row; null
     // only when the stamp could not be allocated.
     const BYTE* GetStamp() const { return m_stamp; }
+    // The stamp's columns [LiveLeft, LiveRight) and rows [LiveTop, LiveBottom)
+    // hold all its non-zero values; all four are 0 when it has none.
+    int LiveLeft() const { return m_liveLeft; }
+    int LiveTop() const { return m_liveTop; }
+    int LiveRight() const { return m_liveRight; }
+    int LiveBottom() const { return m_liveBottom; }
 
 private:
     void BuildStamp();
+    void FillStamp();
     int Coverage(double distance) const;
     void SetCell(int i, int j);
 
@@ -64,4 +71,8 @@ private:
     int m_falloff { 100 };      // percent the soft edge falls by at the stamp's edge
     BYTE m_linkAlpha { 1 };     // colour's top byte follows the alpha
     BYTE* m_stamp { nullptr };  // owned, CGvLibBase block
+    int m_liveLeft { 0 };
+    int m_liveTop { 0 };
+    int m_liveRight { 0 };
+    int m_liveBottom { 0 };
 };

@@ -484,6 +484,24 @@ BOOL CGvDib::Rotate(int angle)
     return TakeWorkingImage(temp);
 }
 
+BOOL CGvDib::CopyTurned(CGvDib& out, int angle) const
+{
+    const int bytes = m_bitsPerPixel / 8;
+    if ((angle == 90 || angle == 180 || angle == 270) && &out != this && m_block && m_plainRows &&
+        m_bitsPerPixel % 8 == 0 && bytes >= 1 && bytes <= 4 && GvDirectPixelRows() && IsOwnFormat(m_block) &&
+        out.IsOwnFormat(m_block)) {
+        const bool quarter = angle != 180;
+        CGvDib temp;
+        if (!MakeSameFormat(temp, *this, quarter ? m_height : m_width, quarter ? m_width : m_height)) {
+            out.CGvDib::Free();
+            return FALSE;
+        }
+        TurnDirect(temp, angle, bytes);
+        return out.TakeWorkingImage(temp);
+    }
+    return out.Copy(const_cast<CGvDib*>(this)) && out.Rotate(angle) ? TRUE : FALSE;
+}
+
 void CGvDib::DrawPart(CDC* dc, int dstX, int dstY, int left, int top, int right, int bottom) const
 {
     if (!dc || !m_block || !m_plainRows)

@@ -76,6 +76,9 @@ public:
     BYTE* RowOf(int y) const { return m_pixels + static_cast<std::ptrdiff_t>(m_topDown ? y : m_height - 1 - y) * m_stride; }
 
     BOOL Rotate(int angle);  // 90 (clockwise on screen), 180 or 270
+    // `out` becomes this image turned, as out.Copy(this) then out.Rotate(angle)
+    // make it, turned straight from these rows when they allow it.
+    BOOL CopyTurned(CGvDib& out, int angle) const;
     // The runs of what is not transparent in each row of a 32-bit picture or a
     // mask, worked out again only after the pixels changed; null for other depths.
     const GvCoverage* Coverage();

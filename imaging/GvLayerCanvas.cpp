@@ -395,7 +395,7 @@ void CGvLayerCanvas::SetOutsideMaskValue(int value)
 
 // Geometry --------------------------------------------------------------------
 
-BOOL CGvLayerCanvas::Resize(int width, int height)
+BOOL CGvLayerCanvas::Resize(int width, int height, BYTE compose)
 {
     const int oldWidth = GetWidth();
     const int oldHeight = GetHeight();
@@ -421,7 +421,8 @@ BOOL CGvLayerCanvas::Resize(int width, int height)
             layer.text->Render();
         }
     }
-    Redraw(1);
+    if (compose == 1)
+        Redraw(1);
     return TRUE;
 }
 

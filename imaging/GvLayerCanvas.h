@@ -62,7 +62,10 @@ public:
     GvLayer* GetLayer(int index) { return IsValidIndex(index) ? &layers[index] : nullptr; }
 
     // Recreates the picture at the new size (black) and scales every layer with it.
-    BOOL Resize(int width, int height);
+    BOOL Resize(int width, int height) { return Resize(width, height, 1); }
+    // compose 0 leaves the picture to the next full Redraw (a caller about to
+    // recompose anyway saves one composition).
+    BOOL Resize(int width, int height, BYTE compose);
 
     // Objects are passed as their library base; the canvas takes them over. An
     // object that is not of the type named (or a type the canvas does not know,

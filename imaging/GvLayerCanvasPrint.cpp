@@ -20,9 +20,7 @@ BOOL CGvLayerCanvas::PrintBitmap(CGvPrinter* printer, double x, double y, double
     if (angle == 0)
         return printer->DrawDib(GetBlock(), x, y, width, height) ? TRUE : FALSE;
     CGvDib24 copy;
-    if (!copy.Copy(this))
-        return FALSE;
-    if (!copy.Rotate(angle))
+    if (!CopyTurned(copy, angle))
         return FALSE;
     return printer->DrawDib(copy.GetBlock(), x, y, width, height) ? TRUE : FALSE;
 }

@@ -88,23 +88,6 @@ void CGvRect::AddPoint(int x, int y)
         bottom = y + 1;
 }
 
-void CGvRect::Union(int l, int t, int r, int b)
-{
-    if (l == kEmpty)
-        return;
-    if (IsEmpty()) {
-        left = l;
-        top = t;
-        right = r;
-        bottom = b;
-        return;
-    }
-    left = std::min<std::int32_t>(left, l);
-    top = std::min<std::int32_t>(top, t);
-    right = std::max<std::int32_t>(right, r);
-    bottom = std::max<std::int32_t>(bottom, b);
-}
-
 void CGvRect::Union(const CGvRect& other)
 {
     Union(other.left, other.top, other.right, other.bottom);

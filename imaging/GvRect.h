@@ -27,7 +27,22 @@ public:
     bool IsEmpty() const { return left == kEmpty; }
     bool Contains(int x, int y) const;
     void AddPoint(int x, int y);
-    void Union(int left, int top, int right, int bottom);
+    void Union(int l, int t, int r, int b)  // inline: every dab unites its box
+    {
+        if (l == kEmpty)
+            return;
+        if (IsEmpty()) {
+            left = l;
+            top = t;
+            right = r;
+            bottom = b;
+            return;
+        }
+        left = l < left ? l : left;
+        top = t < top ? t : top;
+        right = r > right ? r : right;
+        bottom = b > bottom ? b : bottom;
+    }
     void Union(const CGvRect& other);
     void Intersect(int left, int top, int right, int bottom);
     void Intersect(const CGvRect& other);

@@ -16,6 +16,7 @@ namespace {
 constexpr int kNoParent = INT_MIN;  // the first seed of a fill has no parent row
 constexpr int kStackFirst = 2000;
 constexpr int kStackGrowth = 500;
+constexpr int kPrefetchRows = 32;  // dabs of at most this many rows have them fetched ahead
 
 int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
@@ -220,7 +221,7 @@ void CGvSurface::ViewToImage(int*, int*, BYTE) {}
 
 CGvSurface::PixelRows CGvSurface::DirectRows() { return {}; }
 
-CGvSurface::PixelRows CGvSurface::DirectRowsForClip()
+inline CGvSurface::PixelRows CGvSurface::DirectRowsForClip()
 {
     if (!g_directRows || m_clip.IsEmpty())
         return {};
@@ -258,9 +259,24 @@ void CGvSurface::PSet(int x, int y)
         if (i0 >= i1 || j0 >= j1)
             return;
     }
-    m_dirty.Union(left + i0, top + j0, left + i1 + 1, top + j1 + 1);
-
     const PixelRows rows = DirectRowsForClip();
+    const int dirtyLeft = left + i0, dirtyTop = top + j0, dirtyRight = left + i1 + 1, dirtyBottom = top + j1 + 1;
+    // Only the stamp's non-zero box can change a pixel.
+    i0 = std::max(i0, m_brush.LiveLeft());
+    i1 = std::min(i1, m_brush.LiveRight());
+    j0 = std::max(j0, m_brush.LiveTop());
+    j1 = std::min(j1, m_brush.LiveBottom());
+    // A small dab touches a few rows far apart: ask for all of them at once
+    // rather than waiting for each in turn.
+    if (rows.bytesPerPixel != 0 && i0 < i1 && j1 - j0 <= kPrefetchRows) {
+        const int first = rows.bytesPerPixel * (left + i0), last = rows.bytesPerPixel * (left + i1) - 1;
+        for (int j = j0; j < j1; ++j) {
+            const BYTE* row = rows.Row(top + j);
+            __builtin_prefetch(row + first, 1);
+            __builtin_prefetch(row + last, 1);
+        }
+    }
+    m_dirty.Union(dirtyLeft, dirtyTop, dirtyRight, dirtyBottom);
     if (rows.bytesPerPixel == 3) {
         RowPixels<3> pixels { rows.first, rows.step };
         StampDab(pixels, stamp, s, left, top, i0, i1, j0, j1);
@@ -304,10 +320,30 @@ void CGvSurface::StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, in
             constexpr int bytes = Pixels::kBytes;
             if (alphaOnly && bytes == 3)
                 return;
-            const unsigned s0 = colour & 0xFF, s1 = (colour >> 8) & 0xFF, s2 = (colour >> 16) & 0xFF, s3 = colour >> 24;
-            auto mix = [](BYTE& p, unsigned source, unsigned a) {
-                p = static_cast<BYTE>((p * (255 - a) + source * a) / 255);
+            if (alphaOnly) {
+                const unsigned s3 = colour >> 24;
+                for (int j = j0; j < j1; ++j) {
+                    const BYTE* weights = stamp + j * s;
+                    BYTE* row = pixels.Row(top + j) + bytes * left;
+                    for (int i = i0; i < i1; ++i) {
+                        const unsigned a = weights[i];
+                        if (a != 0) {
+                            BYTE& p = row[bytes * i + 3];
+                            p = static_cast<BYTE>((p * (255 - a) + s3 * a) / 255);
+                        }
+                    }
+                }
+                return;
+            }
+            // All channels of a pixel at once, one to a 16-bit lane: each lane's
+            // p * (255 - a) + source * a stays below 65536, where x / 255 equals
+            // (x + (x >> 8) + 1) >> 8.
+            constexpr std::uint64_t kLanes = bytes == 4 ? 0x00FF00FF00FF00FFull : 0x000000FF00FF00FFull;
+            constexpr std::uint64_t kOnes = kLanes & 0x0001000100010001ull;
+            auto spread = [](std::uint64_t b0, std::uint64_t b1, std::uint64_t b2, std::uint64_t b3) {
+                return b0 | (b1 << 16) | (b2 << 32) | (bytes == 4 ? b3 << 48 : 0);
             };
+            const std::uint64_t source = spread(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
             for (int j = j0; j < j1; ++j) {
                 const BYTE* weights = stamp + j * s;
                 BYTE* row = pixels.Row(top + j) + bytes * left;
@@ -316,13 +352,13 @@ void CGvSurface::StampDab(Pixels& pixels, const BYTE* stamp, int s, int left, in
                     if (a == 0)
                         continue;
                     BYTE* p = row + bytes * i;
-                    if (!alphaOnly) {
-                        mix(p[0], s0, a);
-                        mix(p[1], s1, a);
-                        mix(p[2], s2, a);
-                    }
+                    std::uint64_t x = spread(p[0], p[1], p[2], bytes == 4 ? p[3] : 0) * (255 - a) + source * a;
+                    x = ((x + ((x >> 8) & kLanes) + kOnes) >> 8) & kLanes;
+                    p[0] = static_cast<BYTE>(x);
+                    p[1] = static_cast<BYTE>(x >> 16);
+                    p[2] = static_cast<BYTE>(x >> 32);
                     if constexpr (bytes == 4)
-                        mix(p[3], s3, a);
+                        p[3] = static_cast<BYTE>(x >> 48);
                 }
             }
             return;

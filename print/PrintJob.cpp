@@ -154,19 +154,20 @@ int CPrintJob::Print(CGvPrinter* printer, double left, double top, double width,
     // One card at a time is held at the print scale; it goes back to its own
     // size when a place shows another card, so the sheet needs the memory of one
     // enlarged canvas, not eight.
+    // Printing a card composes it whole, so the resizes here leave that to it.
     const int scale = SheetPrintScale(printScale);
     int enlarged = -1;
     auto enlarge = [&](int index) {
         if (scale == 1 || enlarged == index)
             return;
         if (enlarged >= 0)
-            cards[enlarged].canvas->Resize(cards[enlarged].width, cards[enlarged].height);
+            cards[enlarged].canvas->Resize(cards[enlarged].width, cards[enlarged].height, 0);
         enlarged = -1;
         SheetCard& card = cards[index];
-        if (card.canvas->Resize(scale * card.width, scale * card.height))
+        if (card.canvas->Resize(scale * card.width, scale * card.height, 0))
             enlarged = index;
         else
-            card.canvas->Resize(card.width, card.height);  // what memory cannot hold prints at the card's size
+            card.canvas->Resize(card.width, card.height, 0);  // what memory cannot hold prints at the card's size
     };
 
     const PrintSheetLayout layout { left, top, width, height, gapLeft, gapTop };

@@ -491,6 +491,13 @@ bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
     std::vector<qsizetype> offsets(static_cast<std::size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x)
         offsets[static_cast<std::size_t>(x - x0)] = 3 * static_cast<qsizetype>(columns[static_cast<std::size_t>(x)]);
+    // Unmirrored, the offsets never fall, so those read as words come first.
+    std::size_t wordPixels = 0;
+    while (wordPixels < offsets.size() && offsets[wordPixels] < last)
+        ++wordPixels;
+    for (std::size_t i = wordPixels; i < offsets.size(); ++i)
+        if (offsets[i] < last)
+            return false;  // not in order after all: Qt draws it
     uchar* bits = page->bits();
     const qsizetype stride = page->bytesPerLine();
     const std::size_t rowBytes = offsets.size() * sizeof(QRgb);
@@ -502,15 +509,14 @@ bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
             continue;
         }
         const uchar* from = rows.constScanLine(lines[static_cast<std::size_t>(y)]);
-        for (std::size_t i = 0; i < offsets.size(); ++i) {
+        for (std::size_t i = 0; i < wordPixels; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, from + offsets[i], 4);
+            out[i] = 0xFF000000u | v;
+        }
+        for (std::size_t i = wordPixels; i < offsets.size(); ++i) {
             const uchar* p = from + offsets[i];
-            if (offsets[i] < last) {
-                std::uint32_t v;
-                std::memcpy(&v, p, 4);
-                out[i] = 0xFF000000u | v;
-            } else {
-                out[i] = 0xFF000000u | static_cast<QRgb>(p[2]) << 16 | static_cast<QRgb>(p[1]) << 8 | p[0];
-            }
+            out[i] = 0xFF000000u | static_cast<QRgb>(p[2]) << 16 | static_cast<QRgb>(p[1]) << 8 | p[0];
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "imaging/GvBrush.h"
@@ -202,6 +203,36 @@ TEST(Brush, CopiesOwnTheirStamp)
     a.SetSize(2);
     EXPECT_EQ(c.GetSize(), 6);
     EXPECT_EQ(Cell(c, 5, 5), 90);
+}
+
+// Dabs paint only inside the live box: it must hold every non-zero value, and an
+// empty stamp (alpha 0) has an empty box.
+TEST(Brush, LiveBoxHoldsEveryPaintedCell)
+{
+    for (int shape : { GV_NIB_ROUND, GV_NIB_SQUARE, GV_NIB_DIAGONAL })
+        for (int size : { 1, 2, 3, 4, 5, 9, 16 })
+            for (int alpha : { 0, 255 }) {
+                CGvBrush brush;
+                brush.SetShape(shape);
+                brush.SetSize(size);
+                brush.SetAlpha(alpha);
+                int left = size, top = size, right = 0, bottom = 0;
+                for (int j = 0; j < size; ++j)
+                    for (int i = 0; i < size; ++i)
+                        if (Cell(brush, i, j)) {
+                            left = std::min(left, i), top = std::min(top, j);
+                            right = std::max(right, i + 1), bottom = std::max(bottom, j + 1);
+                        }
+                if (alpha == 0) {
+                    EXPECT_EQ(right, 0);
+                    EXPECT_GE(brush.LiveLeft(), brush.LiveRight());
+                } else {
+                    EXPECT_EQ(brush.LiveLeft(), left) << shape << " " << size;
+                    EXPECT_EQ(brush.LiveTop(), top) << shape << " " << size;
+                    EXPECT_EQ(brush.LiveRight(), right) << shape << " " << size;
+                    EXPECT_EQ(brush.LiveBottom(), bottom) << shape << " " << size;
+                }
+            }
 }
 
 TEST(StrokeGrid, RecordsOnlyInsideAndWhileActive)

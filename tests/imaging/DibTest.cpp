@@ -8,6 +8,7 @@
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvDibMask.h"
+#include "imaging/PackedDib.h"
 #include "platform/gdi/DC.h"
 
 namespace {
@@ -101,6 +102,39 @@ TEST(Dib, CreateFills)
             EXPECT_EQ(row[x], 0) << "padding stays 0";
     }
     EXPECT_EQ(mask.GetPalette()[77].rgbRed, 77);
+}
+
+// The turned copy straight from the rows gives the very block a copy turned in
+// place gives, header, palette and padding included.
+template <class Image>
+void TurnedCopiesAgree(int bits)
+{
+    for (auto [w, h] : { std::pair { 1, 1 }, { 3, 2 }, { 5, 7 }, { 6, 1 }, { 1, 9 } })
+        for (int angle : { 90, 180, 270 }) {
+            Image image;
+            ASSERT_TRUE(image.Create(w, h, 0u));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.SetPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729) * 2654435761u >> 8);
+            Image expected, turned;
+            ASSERT_TRUE(expected.Copy(&image));
+            ASSERT_TRUE(expected.Rotate(angle));
+            ASSERT_TRUE(image.CopyTurned(turned, angle)) << bits << " " << w << "x" << h << " " << angle;
+            const std::size_t size = PackedDibByteSize(expected.GetBitmapInfo());
+            ASSERT_EQ(PackedDibByteSize(turned.GetBitmapInfo()), size);
+            EXPECT_EQ(std::memcmp(turned.GetBitmapInfo(), expected.GetBitmapInfo(), size), 0)
+                << bits << " " << w << "x" << h << " " << angle;
+        }
+    Image image, out;
+    ASSERT_TRUE(image.Create(2, 2, 0u));
+    EXPECT_FALSE(image.CopyTurned(out, 45));
+}
+
+TEST(Dib, CopyTurnedIsTheCopyTurnedInPlace)
+{
+    TurnedCopiesAgree<CGvDib24>(24);
+    TurnedCopiesAgree<CGvDib32>(32);
+    TurnedCopiesAgree<CGvDibMask>(8);
 }
 
 TEST(Dib, Rotate)
