@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <thread>
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -37,6 +39,18 @@ int ThreadCount()
         while (dirent* e = readdir(d))
             n += e->d_name[0] != '.';
         closedir(d);
+    }
+    return n;
+}
+
+// The thread count once it has settled: a joined thread can still be listed
+// for a moment while the kernel finishes removing it.
+int SettledThreadCount(int expected)
+{
+    int n = ThreadCount();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = ThreadCount();
     }
     return n;
 }
@@ -103,14 +117,14 @@ TEST(Jpeg, WorkerThreadIsJoined)
     int before = ThreadCount();
     PLOMJpegWriter writer;
     ASSERT_TRUE(writer.Save(source.get(), path.c_str(), nullptr));
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
     PLOMJpegReader reader;
     Block back(reader.Load(path.c_str(), nullptr));
     EXPECT_TRUE(back);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
     WriteBytes(path, { 'h', 'e', 'l', 'l', 'o' });
     EXPECT_FALSE(Block(reader.Load(path.c_str(), nullptr)));
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
 }
 
 TEST(JpegReader, TextFileIsReadFailureWithLibjpegText)
