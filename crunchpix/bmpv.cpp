@@ -607,13 +607,24 @@ bool ReadBmpv(std::FILE* f, const Target& target)
         std::uint8_t blue = 0;
         std::uint8_t green = 0;
         std::uint8_t red = 0;
-        for (std::size_t i = 0; i < rowBytes; i += 3) {
-            blue = static_cast<std::uint8_t>(blue + d[i]);
-            green = static_cast<std::uint8_t>(green + d[i + 1]);
-            red = static_cast<std::uint8_t>(red + d[i + 2]);
-            out[i] = blue;
-            out[i + 1] = green;
-            out[i + 2] = red;
+        if (target.pixelBytes == 4) {
+            for (std::size_t i = 0; i < rowBytes; i += 3, out += 4) {
+                blue = static_cast<std::uint8_t>(blue + d[i]);
+                green = static_cast<std::uint8_t>(green + d[i + 1]);
+                red = static_cast<std::uint8_t>(red + d[i + 2]);
+                out[0] = blue;
+                out[1] = green;
+                out[2] = red;
+            }
+        } else {
+            for (std::size_t i = 0; i < rowBytes; i += 3) {
+                blue = static_cast<std::uint8_t>(blue + d[i]);
+                green = static_cast<std::uint8_t>(green + d[i + 1]);
+                red = static_cast<std::uint8_t>(red + d[i + 2]);
+                out[i] = blue;
+                out[i + 1] = green;
+                out[i + 2] = red;
+            }
         }
         if (source.Overran())
             return false;

@@ -179,6 +179,14 @@ CRUNCHPIX_API BOOL LoadBmpWithCompFromStream(std::FILE* stream, BITMAPINFO* bitm
     return LoadStream(stream, bitmap, capacity) ? TRUE : FALSE;
 }
 
+CRUNCHPIX_API BOOL LoadBmpWithCompToWideRows(std::FILE* stream, int width, int height, BYTE* pixels,
+                                             std::size_t stride)
+{
+    if (!stream || !pixels)
+        return FALSE;
+    return LoadStreamWide(stream, width, height, pixels, stride) ? TRUE : FALSE;
+}
+
 CRUNCHPIX_API int LoadBmpWithCompSize(const char* path, int* width, int* height)
 {
     if (!path)
