@@ -35,6 +35,27 @@ void LeftDifferences(const std::uint8_t* __restrict row, std::size_t bytes, std:
         out[i] = static_cast<std::uint8_t>(row[i] - row[i - 3]);
 }
 
+// The same differences from 4-byte pixels, their fourth bytes left out.
+void LeftDifferencesWide(const std::uint8_t* __restrict row, std::size_t bytes, std::uint8_t* __restrict out)
+{
+    std::uint8_t before[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < bytes; i += 3, row += 4) {
+        for (int c = 0; c < 3; ++c) {
+            out[i + c] = static_cast<std::uint8_t>(row[c] - before[c]);
+            before[c] = row[c];
+        }
+    }
+}
+
+void PictureDifferences(const Picture& picture, std::int32_t y, std::size_t rowBytes, std::uint8_t* out)
+{
+    const std::uint8_t* row = picture.pixels + y * picture.stride;
+    if (picture.pixelBytes == 4)
+        LeftDifferencesWide(row, rowBytes, out);
+    else
+        LeftDifferences(row, rowBytes, out);
+}
+
 struct FileTree {
     int count = 0;
     std::array<std::int16_t, kMaxNodes> a{};
@@ -463,7 +484,7 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     std::array<std::array<std::uint64_t, kSymbols>, 4> partial{};
     for (std::int32_t y = 0; y < rows; ++y) {
         std::uint8_t* diff = rowDiff(y);
-        LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
+        PictureDifferences(picture, y, rowBytes, diff);
         std::size_t i = 0;
         for (; i + 4 <= rowBytes; i += 4) {
             ++partial[0][diff[i]];
@@ -499,7 +520,7 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     for (std::int32_t y = 0; y < rows && !sink.Failed(); ++y) {
         std::uint8_t* diff = rowDiff(y);
         if (!kept)
-            LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
+            PictureDifferences(picture, y, rowBytes, diff);
         sink.PutRow(codes, diff, rowBytes);
     }
     return sink.Finish();

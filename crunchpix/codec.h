@@ -32,6 +32,7 @@ struct Picture {
     std::int32_t height = 0;
     std::size_t stride = 0;
     const std::uint8_t* pixels = nullptr;
+    std::size_t pixelBytes = 3;  // 4: a 32-bit picture, its fourth bytes not stored
 };
 
 // Pixels of 3 bytes, or of 4 where the fourth byte of each is left as it is

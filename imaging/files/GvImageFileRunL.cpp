@@ -75,10 +75,24 @@ PackedDib* AllocRowsUncleared(int w, int h, int bits)
     return block;
 }
 
+// An uncleared mask of the picture's size attached to `mask`, grey so that
+// attaching converts nothing.
+bool AttachNewMask(int w, int h, CGvDibMask& mask)
+{
+    PackedDib* maskBlock = AllocRowsUncleared(w, h, 8);
+    if (!maskBlock)
+        return false;
+    RGBQUAD* grey = PackedDibPalette(maskBlock);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+    return mask.Attach(maskBlock, 1) != FALSE;
+}
+
 // The colours at 24 bits and the mask of a container: the alpha of a plain
 // 32-bit picture (as its conversion to a mask would keep it) and opaque for
-// any other. A plain 32-bit picture is split a row at a time.
-bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
+// any other. A plain 32-bit picture is split a row at a time; without
+// withColour it gives its mask only, its colours being coded from its rows.
+bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask, bool withColour)
 {
     if (!GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
         if (!colour.Copy(image))
@@ -87,25 +101,24 @@ bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
                                                          : mask.Create(image->GetWidth(), image->GetHeight(), 255);
         return made && mask.GetBlock();
     }
-    // Both blocks are made in their classes' formats, so attaching them
-    // converts nothing; their pixels are all written below, so only the
-    // row padding is cleared.
+    // Every pixel of both blocks is written below.
     const int w = image->GetWidth(), h = image->GetHeight();
-    PackedDib* colourBlock = AllocRowsUncleared(w, h, 24);
-    if (!colourBlock || !colour.Attach(colourBlock, 1))
-        return false;
-    PackedDib* maskBlock = AllocRowsUncleared(w, h, 8);
-    if (!maskBlock)
-        return false;
-    RGBQUAD* grey = PackedDibPalette(maskBlock);
-    for (int i = 0; i < 256; ++i)
-        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
-    if (!mask.Attach(maskBlock, 1))
+    if (withColour) {
+        PackedDib* colourBlock = AllocRowsUncleared(w, h, 24);
+        if (!colourBlock || !colour.Attach(colourBlock, 1))
+            return false;
+    }
+    if (!AttachNewMask(w, h, mask))
         return false;
     for (int y = 0; y < h; ++y) {
         const BYTE* from = image->RowOf(y);
-        BYTE* c = colour.RowOf(y);
         BYTE* m = mask.RowOf(y);
+        if (!withColour) {
+            for (int x = 0; x < w; ++x)
+                m[x] = from[4 * x + 3];
+            continue;
+        }
+        BYTE* c = colour.RowOf(y);
         for (int x = 0; x < w; ++x, from += 4, c += 3) {
             c[0] = from[0];
             c[1] = from[1];
@@ -194,13 +207,19 @@ BOOL CGvImageFile::BuildContainer(CGvDib* image, Colour colour, Parts& parts)
         return FALSE;
     CGvDib24 colourImage;
     CGvDibMask mask;
+    // "BMPV" codes a plain 32-bit picture's colours from its own rows.
+    const PackedDib* block = image->GetBlock();
+    const bool ownRows = colour == Colour::Compressed && GvIsInFormat(block, GvImageFormat::Argb32);
     // Without its mask the file would never load again: no output at all.
-    if (!SplitColourAndMask(image, colourImage, mask))
+    if (!SplitColourAndMask(image, colourImage, mask, !ownRows))
         return FALSE;
     if (!parts.colour.Stream() || !parts.mask.Stream())
         return FALSE;
-    const BOOL written = colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
-                                                : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
+    const BOOL written = ownRows ? SaveBmpvFromWideRowsToStream(PackedDibBits(block), block->biWidth, block->biHeight,
+                                                                4 * static_cast<std::size_t>(block->biWidth),
+                                                                parts.colour.Stream())
+        : colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
+                                 : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
     if (!written || !parts.colour.Finish())
         return FALSE;
     if (!WriteRunL(mask.GetBlock(), parts.mask.Stream()) || !parts.mask.Finish())

@@ -242,6 +242,22 @@ protected:
         std::fclose(f);
     }
 
+    // A "BMPV" save from 4-byte pixels is the save of the 3-byte block.
+    void ExpectWideSaveIsTheFile(const Bytes& block, int width, int height, const Bytes& file)
+    {
+        const std::size_t stride = 4 * static_cast<std::size_t>(width) + 4;
+        Bytes wide(stride * static_cast<std::size_t>(height) + 1, kFill);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&wide[stride * y + 4 * x], &block[40 + StrideOf(width) * y + 3 * x], 3);
+        const std::string path = Path("wide");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(SaveBmpvFromWideRowsToStream(wide.data(), width, height, stride, f));
+        std::fclose(f);
+        EXPECT_EQ(Read(path), file);
+    }
+
     Bytes SaveAndRead(const Bytes& bitmap, int type)
     {
         Bytes copy = bitmap;
@@ -397,6 +413,8 @@ TEST_F(CrunchpixTest, RoundTripsGiveBackEveryPixel)
                 SCOPED_TRACE(std::to_string(type) + " " + what + " " + std::to_string(width) + " x " +
                              std::to_string(height));
                 ExpectWideLoadIsTheBlock(path, bitmap, width, height);
+                if (type == 1)
+                    ExpectWideSaveIsTheFile(bitmap, width, height, Read(path));
             }
 }
 
