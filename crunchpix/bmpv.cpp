@@ -38,12 +38,18 @@ void LeftDifferences(const std::uint8_t* __restrict row, std::size_t bytes, std:
 // The same differences from 4-byte pixels, their fourth bytes left out.
 void LeftDifferencesWide(const std::uint8_t* __restrict row, std::size_t bytes, std::uint8_t* __restrict out)
 {
-    std::uint8_t before[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < bytes; i += 3, row += 4) {
-        for (int c = 0; c < 3; ++c) {
-            out[i + c] = static_cast<std::uint8_t>(row[c] - before[c]);
-            before[c] = row[c];
-        }
+    if (bytes < 3)
+        return;
+    out[0] = row[0];
+    out[1] = row[1];
+    out[2] = row[2];
+    const std::size_t pixels = bytes / 3;
+    for (std::size_t x = 1; x < pixels; ++x) {
+        const std::uint8_t* p = row + 4 * x;
+        std::uint8_t* o = out + 3 * x;
+        o[0] = static_cast<std::uint8_t>(p[0] - p[-4]);
+        o[1] = static_cast<std::uint8_t>(p[1] - p[-3]);
+        o[2] = static_cast<std::uint8_t>(p[2] - p[-2]);
     }
 }
 
