@@ -110,6 +110,8 @@ bool ReadBmpr(std::FILE* f, const Target& target)
 {
     const std::size_t capacity = 2 * Stride(target.width);
     std::vector<std::uint8_t> buffer(capacity);
+    const bool wide = target.pixelBytes == 4;
+    std::vector<std::uint8_t> narrow(wide ? Stride(target.width) : 0);
     for (std::int32_t y = 0; y < target.height; ++y) {
         std::uint8_t field[4];
         if (std::fread(field, 1, 4, f) != 4)
@@ -120,9 +122,11 @@ bool ReadBmpr(std::FILE* f, const Target& target)
         if (length > 0 && std::fread(buffer.data(), 1, static_cast<std::size_t>(length), f) !=
                               static_cast<std::size_t>(length))
             return false;
-        if (!UnpackRow(buffer.data(), static_cast<std::size_t>(length), target.width,
-                       target.pixels + y * target.stride))
+        std::uint8_t* row = target.pixels + y * target.stride;
+        if (!UnpackRow(buffer.data(), static_cast<std::size_t>(length), target.width, wide ? narrow.data() : row))
             return false;
+        if (wide)
+            WidenRow(narrow.data(), target.width, row);
     }
     return true;
 }

@@ -35,6 +35,33 @@ void LeftDifferences(const std::uint8_t* __restrict row, std::size_t bytes, std:
         out[i] = static_cast<std::uint8_t>(row[i] - row[i - 3]);
 }
 
+// The same differences from 4-byte pixels, their fourth bytes left out.
+void LeftDifferencesWide(const std::uint8_t* __restrict row, std::size_t bytes, std::uint8_t* __restrict out)
+{
+    if (bytes < 3)
+        return;
+    out[0] = row[0];
+    out[1] = row[1];
+    out[2] = row[2];
+    const std::size_t pixels = bytes / 3;
+    for (std::size_t x = 1; x < pixels; ++x) {
+        const std::uint8_t* p = row + 4 * x;
+        std::uint8_t* o = out + 3 * x;
+        o[0] = static_cast<std::uint8_t>(p[0] - p[-4]);
+        o[1] = static_cast<std::uint8_t>(p[1] - p[-3]);
+        o[2] = static_cast<std::uint8_t>(p[2] - p[-2]);
+    }
+}
+
+void PictureDifferences(const Picture& picture, std::int32_t y, std::size_t rowBytes, std::uint8_t* out)
+{
+    const std::uint8_t* row = picture.pixels + y * picture.stride;
+    if (picture.pixelBytes == 4)
+        LeftDifferencesWide(row, rowBytes, out);
+    else
+        LeftDifferences(row, rowBytes, out);
+}
+
 struct FileTree {
     int count = 0;
     std::array<std::int16_t, kMaxNodes> a{};
@@ -463,7 +490,7 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     std::array<std::array<std::uint64_t, kSymbols>, 4> partial{};
     for (std::int32_t y = 0; y < rows; ++y) {
         std::uint8_t* diff = rowDiff(y);
-        LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
+        PictureDifferences(picture, y, rowBytes, diff);
         std::size_t i = 0;
         for (; i + 4 <= rowBytes; i += 4) {
             ++partial[0][diff[i]];
@@ -499,7 +526,7 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     for (std::int32_t y = 0; y < rows && !sink.Failed(); ++y) {
         std::uint8_t* diff = rowDiff(y);
         if (!kept)
-            LeftDifferences(picture.pixels + y * picture.stride, rowBytes, diff);
+            PictureDifferences(picture, y, rowBytes, diff);
         sink.PutRow(codes, diff, rowBytes);
     }
     return sink.Finish();
@@ -607,13 +634,24 @@ bool ReadBmpv(std::FILE* f, const Target& target)
         std::uint8_t blue = 0;
         std::uint8_t green = 0;
         std::uint8_t red = 0;
-        for (std::size_t i = 0; i < rowBytes; i += 3) {
-            blue = static_cast<std::uint8_t>(blue + d[i]);
-            green = static_cast<std::uint8_t>(green + d[i + 1]);
-            red = static_cast<std::uint8_t>(red + d[i + 2]);
-            out[i] = blue;
-            out[i + 1] = green;
-            out[i + 2] = red;
+        if (target.pixelBytes == 4) {
+            for (std::size_t i = 0; i < rowBytes; i += 3, out += 4) {
+                blue = static_cast<std::uint8_t>(blue + d[i]);
+                green = static_cast<std::uint8_t>(green + d[i + 1]);
+                red = static_cast<std::uint8_t>(red + d[i + 2]);
+                out[0] = blue;
+                out[1] = green;
+                out[2] = red;
+            }
+        } else {
+            for (std::size_t i = 0; i < rowBytes; i += 3) {
+                blue = static_cast<std::uint8_t>(blue + d[i]);
+                green = static_cast<std::uint8_t>(green + d[i + 1]);
+                red = static_cast<std::uint8_t>(red + d[i + 2]);
+                out[i] = blue;
+                out[i + 1] = green;
+                out[i + 2] = red;
+            }
         }
         if (source.Overran())
             return false;

@@ -32,14 +32,21 @@ struct Picture {
     std::int32_t height = 0;
     std::size_t stride = 0;
     const std::uint8_t* pixels = nullptr;
+    std::size_t pixelBytes = 3;  // 4: a 32-bit picture, its fourth bytes not stored
 };
 
+// Pixels of 3 bytes, or of 4 where the fourth byte of each is left as it is
+// (a 32-bit picture that takes its alpha from elsewhere).
 struct Target {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::size_t stride = 0;
     std::uint8_t* pixels = nullptr;
+    std::size_t pixelBytes = 3;
 };
+
+// Spreads a row of 3-byte pixels into a target row of 4-byte pixels.
+void WidenRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to);
 
 enum class Format { None, Bmpv, Bmpr };
 
@@ -66,5 +73,7 @@ FileStart ReadStart(std::FILE* f);
 // checks the size against capacity before writing anything, then fills the
 // 40-byte header and decodes the rows.
 bool LoadStream(std::FILE* f, void* block, std::size_t capacity);
+// The same into 4-byte pixels of the file's size, with no header written.
+bool LoadStreamWide(std::FILE* f, std::int32_t width, std::int32_t height, std::uint8_t* pixels, std::size_t stride);
 
 }  // namespace crunchpix

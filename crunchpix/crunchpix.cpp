@@ -179,6 +179,28 @@ CRUNCHPIX_API BOOL LoadBmpWithCompFromStream(std::FILE* stream, BITMAPINFO* bitm
     return LoadStream(stream, bitmap, capacity) ? TRUE : FALSE;
 }
 
+CRUNCHPIX_API BOOL SaveBmpvFromWideRowsToStream(const BYTE* pixels, int width, int height, std::size_t stride,
+                                                std::FILE* stream)
+{
+    if (!pixels || !stream || !SizeStorable(width, height) || stride < 4 * static_cast<std::size_t>(width))
+        return FALSE;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.stride = stride;
+    picture.pixels = pixels;
+    picture.pixelBytes = 4;
+    return WriteBmpv(stream, picture) ? TRUE : FALSE;
+}
+
+CRUNCHPIX_API BOOL LoadBmpWithCompToWideRows(std::FILE* stream, int width, int height, BYTE* pixels,
+                                             std::size_t stride)
+{
+    if (!stream || !pixels)
+        return FALSE;
+    return LoadStreamWide(stream, width, height, pixels, stride) ? TRUE : FALSE;
+}
+
 CRUNCHPIX_API int LoadBmpWithCompSize(const char* path, int* width, int* height)
 {
     if (!path)

@@ -42,4 +42,17 @@ CRUNCHPIX_API BOOL SaveBmpWithCompToStream(const BITMAPINFO* bitmap, std::FILE* 
 CRUNCHPIX_API int LoadBmpWithCompSizeFromStream(std::FILE* stream, int* width, int* height);
 CRUNCHPIX_API BOOL LoadBmpWithCompFromStream(std::FILE* stream, BITMAPINFO* bitmap, std::size_t capacity);
 
+// Writes "BMPV" to a stream from the rows of a 32-bit picture (memory rows
+// stride bytes apart, bottom row first), each pixel's fourth byte left out:
+// the bytes a save of the same picture at 24 bits gives.
+CRUNCHPIX_API BOOL SaveBmpvFromWideRowsToStream(const BYTE* pixels, int width, int height, std::size_t stride,
+                                                std::FILE* stream);
+
+// Decodes a stream, from its current position, into the rows of a 32-bit
+// picture of the file's width and height (memory rows stride bytes apart,
+// bottom row first): blue, green and red of each pixel, its fourth byte left
+// as it is. Refused for another size or a stride under 4 * width.
+CRUNCHPIX_API BOOL LoadBmpWithCompToWideRows(std::FILE* stream, int width, int height, BYTE* pixels,
+                                             std::size_t stride);
+
 }  // extern "C"

@@ -62,4 +62,28 @@ bool LoadStream(std::FILE* f, void* block, std::size_t capacity)
     return start.format == Format::Bmpv ? ReadBmpv(f, target) : ReadBmpr(f, target);
 }
 
+bool LoadStreamWide(std::FILE* f, std::int32_t width, std::int32_t height, std::uint8_t* pixels, std::size_t stride)
+{
+    const FileStart start = ReadStart(f);
+    if (start.format == Format::None || !SizeStorable(start.width, start.height) || start.width != width ||
+        start.height != height || stride < 4 * static_cast<std::size_t>(width))
+        return false;
+    Target target;
+    target.width = width;
+    target.height = height;
+    target.stride = stride;
+    target.pixels = pixels;
+    target.pixelBytes = 4;
+    return start.format == Format::Bmpv ? ReadBmpv(f, target) : ReadBmpr(f, target);
+}
+
+void WidenRow(const std::uint8_t* from, std::int32_t width, std::uint8_t* to)
+{
+    for (std::int32_t x = 0; x < width; ++x, from += 3, to += 4) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
+}
+
 }  // namespace crunchpix

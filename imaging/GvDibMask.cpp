@@ -1,5 +1,7 @@
 #include "imaging/GvDibMask.h"
 
+#include <cstring>
+
 #include "imaging/GvDibDecoder.h"
 
 CGvDibMask::CGvDibMask() = default;
@@ -38,14 +40,26 @@ BOOL CGvDibMask::SetViewSize(int width, int height)
 
 BOOL CGvDibMask::Create(int width, int height, std::uint32_t fillValue)
 {
-    if (!CGvDib::Create(width, height, 8, 0))
+    // The block is made grey and filled before it is attached, so attaching
+    // it converts nothing. The view image goes once the new block is made.
+    CGvDib::Free();
+    if (width < 1 || height < 1)
         return FALSE;
+    PackedDib* block = AllocPackedDib(width, height, 8, 0);
+    if (!block)
+        return FALSE;
+    Free();
+    RGBQUAD* grey = PackedDibPalette(block);
     for (int i = 0; i < 256; ++i)
-        m_palette[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
     const BYTE fill = static_cast<BYTE>(fillValue);
-    if (fill != 0)
-        FillPixels(fill);
-    return TRUE;
+    if (fill != 0) {
+        BYTE* rows = PackedDibBits(block);
+        const std::size_t stride = static_cast<std::size_t>(PackedDibStride(width, 8));
+        for (int y = 0; y < height; ++y)
+            std::memset(rows + stride * static_cast<std::size_t>(y), fill, static_cast<std::size_t>(width));
+    }
+    return Attach(block, 1);
 }
 
 bool CGvDibMask::IsOwnFormat(const PackedDib* block) const

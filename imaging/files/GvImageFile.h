@@ -66,6 +66,9 @@ private:
     PackedDib* LoadContainerFromMemory(const BYTE* data, std::size_t size, const char magic[4], Colour colour);
     PackedDib* WidenWithMask(PackedDib* colourBlock, CGvDib& mask);
     PackedDib* LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2);
+    PackedDib* LoadCompressedByMerging(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2);
+    PackedDib* LoadCompressedWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2);
+    PackedDib* TakeAlphaFromMask(PackedDib* picture, const BYTE* part2, std::size_t l2);
     PackedDib* LoadBmpFromMemory(const BYTE* data, std::size_t size);
     PackedDib* LoadJpegFromMemory(const BYTE* data, std::size_t size);
     PackedDib* LoadCompressedBmpFromMemory(const BYTE* data, std::size_t size);

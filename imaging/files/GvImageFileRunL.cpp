@@ -13,6 +13,7 @@
 #include "imaging/files/GvImageFile.h"
 #include "imaging/files/RunLength.h"
 #include "imaging/GvDibDecoder.h"
+#include "crunchpix/crunchpix.h"
 
 namespace {
 
@@ -42,10 +43,56 @@ public:
 
 namespace {
 
+// A block as AllocPackedDib makes it (all 256 colours for 8 bits), with
+// only the bytes after each row's pixels cleared: the caller writes every pixel.
+PackedDib* AllocRowsUncleared(int w, int h, int bits)
+{
+    if (w < 1 || h < 1 || w > kPackedDibMaxSide || h > kPackedDibMaxSide)
+        return nullptr;
+    const int colours = bits == 8 ? 256 : 0;
+    const std::size_t stride = static_cast<std::size_t>(PackedDibStride(w, bits));
+    const std::size_t used = static_cast<std::size_t>(w) * static_cast<std::size_t>(bits / 8);
+    const std::uint64_t bytes = 40 + 4ull * colours + static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(h);
+    if (bytes > 0x7FFFFFFFu)
+        return nullptr;
+    auto* block = static_cast<PackedDib*>(CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), 0));
+    if (!block)
+        return nullptr;
+    std::memset(block, 0, 40 + 4 * static_cast<std::size_t>(colours));
+    block->biSize = 40;
+    block->biWidth = w;
+    block->biHeight = h;
+    block->biPlanes = 1;
+    block->biBitCount = static_cast<WORD>(bits);
+    block->biCompression = BI_RGB;
+    block->biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(h));
+    block->biClrUsed = static_cast<DWORD>(colours);
+    if (used < stride) {
+        BYTE* rows = reinterpret_cast<BYTE*>(block) + 40 + 4 * colours;
+        for (int y = 0; y < h; ++y)
+            std::memset(rows + stride * static_cast<std::size_t>(y) + used, 0, stride - used);
+    }
+    return block;
+}
+
+// An uncleared mask of the picture's size attached to `mask`, grey so that
+// attaching converts nothing.
+bool AttachNewMask(int w, int h, CGvDibMask& mask)
+{
+    PackedDib* maskBlock = AllocRowsUncleared(w, h, 8);
+    if (!maskBlock)
+        return false;
+    RGBQUAD* grey = PackedDibPalette(maskBlock);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
+    return mask.Attach(maskBlock, 1) != FALSE;
+}
+
 // The colours at 24 bits and the mask of a container: the alpha of a plain
 // 32-bit picture (as its conversion to a mask would keep it) and opaque for
-// any other. A plain 32-bit picture is split a row at a time.
-bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
+// any other. A plain 32-bit picture is split a row at a time; without
+// withColour it gives its mask only, its colours being coded from its rows.
+bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask, bool withColour)
 {
     if (!GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
         if (!colour.Copy(image))
@@ -54,24 +101,24 @@ bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask)
                                                          : mask.Create(image->GetWidth(), image->GetHeight(), 255);
         return made && mask.GetBlock();
     }
-    // Both blocks are made in their classes' formats, so attaching them
-    // converts nothing.
+    // Every pixel of both blocks is written below.
     const int w = image->GetWidth(), h = image->GetHeight();
-    PackedDib* colourBlock = AllocPackedDib(w, h, 24, 0);
-    if (!colourBlock || !colour.Attach(colourBlock, 1))
-        return false;
-    PackedDib* maskBlock = AllocPackedDib(w, h, 8);
-    if (!maskBlock)
-        return false;
-    RGBQUAD* grey = PackedDibPalette(maskBlock);
-    for (int i = 0; i < 256; ++i)
-        grey[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0 };
-    if (!mask.Attach(maskBlock, 1))
+    if (withColour) {
+        PackedDib* colourBlock = AllocRowsUncleared(w, h, 24);
+        if (!colourBlock || !colour.Attach(colourBlock, 1))
+            return false;
+    }
+    if (!AttachNewMask(w, h, mask))
         return false;
     for (int y = 0; y < h; ++y) {
         const BYTE* from = image->RowOf(y);
-        BYTE* c = colour.RowOf(y);
         BYTE* m = mask.RowOf(y);
+        if (!withColour) {
+            for (int x = 0; x < w; ++x)
+                m[x] = from[4 * x + 3];
+            continue;
+        }
+        BYTE* c = colour.RowOf(y);
         for (int x = 0; x < w; ++x, from += 4, c += 3) {
             c[0] = from[0];
             c[1] = from[1];
@@ -160,13 +207,19 @@ BOOL CGvImageFile::BuildContainer(CGvDib* image, Colour colour, Parts& parts)
         return FALSE;
     CGvDib24 colourImage;
     CGvDibMask mask;
+    // "BMPV" codes a plain 32-bit picture's colours from its own rows.
+    const PackedDib* block = image->GetBlock();
+    const bool ownRows = colour == Colour::Compressed && GvIsInFormat(block, GvImageFormat::Argb32);
     // Without its mask the file would never load again: no output at all.
-    if (!SplitColourAndMask(image, colourImage, mask))
+    if (!SplitColourAndMask(image, colourImage, mask, !ownRows))
         return FALSE;
     if (!parts.colour.Stream() || !parts.mask.Stream())
         return FALSE;
-    const BOOL written = colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
-                                                : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
+    const BOOL written = ownRows ? SaveBmpvFromWideRowsToStream(PackedDibBits(block), block->biWidth, block->biHeight,
+                                                                4 * static_cast<std::size_t>(block->biWidth),
+                                                                parts.colour.Stream())
+        : colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
+                                 : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
     if (!written || !parts.colour.Finish())
         return FALSE;
     if (!WriteRunL(mask.GetBlock(), parts.mask.Stream()) || !parts.mask.Finish())
@@ -228,9 +281,62 @@ PackedDib* CGvImageFile::LoadContainerFromMemory(const BYTE* data, std::size_t s
     const BYTE* part2 = part1 + l1;
     if (colour == Colour::Jpeg)
         return LoadJpegWithMask(part1, static_cast<std::size_t>(l1), part2, static_cast<std::size_t>(l2));
-    if (PackedDib* colourBlock = LoadCompressedBmpFromMemory(part1, static_cast<std::size_t>(l1))) {
+    return LoadCompressedWithMask(part1, static_cast<std::size_t>(l1), part2, static_cast<std::size_t>(l2));
+}
+
+// "Imc@": the colours are decoded straight into the rows of a 32-bit picture,
+// which then takes its alpha from the mask. A picture too large for a 32-bit
+// block of its own is decoded at 24 bits and merged.
+PackedDib* CGvImageFile::LoadCompressedWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2)
+{
+    std::FILE* stream = GvOpenMemoryStream(part1, l1);
+    if (!stream)
+        return nullptr;
+    int w = 0, h = 0;
+    const int bytes = LoadBmpWithCompSizeFromStream(stream, &w, &h);
+    // The sizes must be those of a 24-bit block the library holds.
+    const long long stride = PackedDibStride(w, 24);
+    if (bytes <= 0 || w < 1 || h < 1 || w > kPackedDibMaxSide || h > kPackedDibMaxSide || stride < 0
+        || bytes != 40 + stride * h) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    const std::size_t wide = 4 * static_cast<std::size_t>(w);
+    const std::uint64_t total = sizeof(BITMAPINFOHEADER) + static_cast<std::uint64_t>(wide) * static_cast<std::uint64_t>(h);
+    if (total > 0x7FFFFFFFu) {
+        std::fclose(stream);
+        return LoadCompressedByMerging(part1, l1, part2, l2);
+    }
+    // Every pixel is written below: colours by the decoder, alpha from the mask.
+    LibBlock picture { CGvLibBase::AllocSize(static_cast<std::size_t>(total), 0) };
+    auto* block = static_cast<PackedDib*>(picture.block);
+    if (!block) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    std::memset(block, 0, sizeof(BITMAPINFOHEADER));
+    block->biSize = 40;
+    block->biWidth = w;
+    block->biHeight = h;
+    block->biPlanes = 1;
+    block->biBitCount = 32;
+    block->biSizeImage = static_cast<DWORD>(wide * static_cast<std::size_t>(h));
+    BYTE* pixels = reinterpret_cast<BYTE*>(block) + sizeof(BITMAPINFOHEADER);
+    const BOOL decoded = LoadBmpWithCompToWideRows(stream, w, h, pixels, wide);
+    std::fclose(stream);
+    if (!decoded)
+        return nullptr;
+    m_byteCount = static_cast<DWORD>(bytes);
+    return TakeAlphaFromMask(static_cast<PackedDib*>(picture.Release()), part2, l2);
+}
+
+// The 24-bit decode widened in place with the mask, for a picture too large
+// for the direct decode.
+PackedDib* CGvImageFile::LoadCompressedByMerging(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2)
+{
+    if (PackedDib* colourBlock = LoadCompressedBmpFromMemory(part1, l1)) {
         CGvDibMask mask;
-        PackedDib* maskBlock = LoadRunLFromMemory(part2, static_cast<std::size_t>(l2));
+        PackedDib* maskBlock = LoadRunLFromMemory(part2, l2);
         if (!maskBlock || !mask.Attach(maskBlock, 1)) {
             CGvLibBase::Free(colourBlock);
             return nullptr;
@@ -288,10 +394,18 @@ PackedDib* CGvImageFile::WidenWithMask(PackedDib* colourBlock, CGvDib& mask)
 PackedDib* CGvImageFile::LoadJpegWithMask(const BYTE* part1, std::size_t l1, const BYTE* part2, std::size_t l2)
 {
     m_jpegReader.SetOutputBits(32);
-    CGvDib32 result;
     PackedDib* colourBlock = LoadJpegFromMemory(part1, l1);
     m_jpegReader.SetOutputBits(24);
-    if (!colourBlock || !result.Attach(colourBlock, 1))
+    return colourBlock ? TakeAlphaFromMask(colourBlock, part2, l2) : nullptr;
+}
+
+// A 32-bit picture (taken over) with its alpha from the mask part, as the
+// merge of its colours with the mask gives it: 0 wherever the mask does not
+// reach. Null when the mask does not load.
+PackedDib* CGvImageFile::TakeAlphaFromMask(PackedDib* picture, const BYTE* part2, std::size_t l2)
+{
+    CGvDib32 result;
+    if (!result.Attach(picture, 1))
         return nullptr;
     CGvDibMask mask;
     PackedDib* maskBlock = LoadRunLFromMemory(part2, l2);

@@ -216,6 +216,48 @@ protected:
         return result;
     }
 
+    // The load into 4-byte pixels gives the block's pixels, leaves each
+    // pixel's fourth byte and the gap after each row as they were, and
+    // refuses a size other than the file's.
+    static void ExpectWideLoadIsTheBlock(const std::string& path, const Bytes& block, int width, int height)
+    {
+        const std::size_t stride = 4 * static_cast<std::size_t>(width) + 4;
+        const std::size_t bytes = stride * static_cast<std::size_t>(height) + kGuard;
+        Bytes expected(bytes, kFill);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&expected[stride * y + 4 * x], &block[40 + StrideOf(width) * y + 3 * x], 3);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_TRUE(f);
+        Bytes wide(bytes, kFill);
+        EXPECT_TRUE(LoadBmpWithCompToWideRows(f, width, height, wide.data(), stride));
+        EXPECT_EQ(wide, expected);
+        std::rewind(f);
+        Bytes other(bytes + 8 * static_cast<std::size_t>(height) + 8, kFill);
+        EXPECT_FALSE(LoadBmpWithCompToWideRows(f, width + 1, height, other.data(), stride + 4));
+        std::rewind(f);
+        if (width > 0) {
+            EXPECT_FALSE(LoadBmpWithCompToWideRows(f, width, height, other.data(), 4 * static_cast<std::size_t>(width) - 1));
+        }
+        std::fclose(f);
+    }
+
+    // A "BMPV" save from 4-byte pixels is the save of the 3-byte block.
+    void ExpectWideSaveIsTheFile(const Bytes& block, int width, int height, const Bytes& file)
+    {
+        const std::size_t stride = 4 * static_cast<std::size_t>(width) + 4;
+        Bytes wide(stride * static_cast<std::size_t>(height) + 1, kFill);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&wide[stride * y + 4 * x], &block[40 + StrideOf(width) * y + 3 * x], 3);
+        const std::string path = Path("wide");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(SaveBmpvFromWideRowsToStream(wide.data(), width, height, stride, f));
+        std::fclose(f);
+        EXPECT_EQ(Read(path), file);
+    }
+
     Bytes SaveAndRead(const Bytes& bitmap, int type)
     {
         Bytes copy = bitmap;
@@ -368,6 +410,11 @@ TEST_F(CrunchpixTest, RoundTripsGiveBackEveryPixel)
                 const Loaded loaded = Load(path);
                 EXPECT_TRUE(loaded.ok) << type << " " << what << " " << width << " x " << height;
                 EXPECT_EQ(loaded.block, bitmap) << type << " " << what << " " << width << " x " << height;
+                SCOPED_TRACE(std::to_string(type) + " " + what + " " + std::to_string(width) + " x " +
+                             std::to_string(height));
+                ExpectWideLoadIsTheBlock(path, bitmap, width, height);
+                if (type == 1)
+                    ExpectWideSaveIsTheFile(bitmap, width, height, Read(path));
             }
 }
 

@@ -256,6 +256,13 @@ TEST_F(ImageFiles, ContainersAreTheirPlainParts)
                         wrong += Pixel(back.get(), x, y)
                             != ((Pixel(colourBack.get(), x, y) & 0xFFFFFFu) | (Pixel(maskBack.get(), x, y) & 0xFF) << 24);
                 EXPECT_EQ(wrong, 0);
+                // The whole block, header and all, is the merge of the parts read back.
+                CGvDib colourRead;
+                CGvDib32 merged;
+                ASSERT_TRUE(colourRead.Attach(colourBack.get(), 0));
+                ASSERT_TRUE(merged.MergeColourAndMask(&colourRead, &mask));
+                colourRead.Detach();
+                EXPECT_EQ(BlockBytes(back.get()), BlockBytes(merged.GetBlock()));
                 Block fromMemory(file.LoadFromMemory(expected.data(), expected.size()));
                 ASSERT_TRUE(fromMemory);
                 EXPECT_EQ(BlockBytes(fromMemory.get()), BlockBytes(back.get()));

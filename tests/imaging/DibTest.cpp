@@ -170,6 +170,28 @@ TEST(Dib, Rotate)
     EXPECT_FALSE(empty.Rotate(90));
 }
 
+// A new mask is made grey directly; it is the block the plain way gives: a
+// zeroed 8-bit picture converted to a mask, then filled pixel by pixel.
+TEST(Dib, NewMaskIsTheConvertedPlainBlock)
+{
+    for (const auto& [w, h] : { std::pair { 1, 1 }, { 3, 2 }, { 5, 3 }, { 8, 4 }, { 13, 7 } })
+        for (const std::uint32_t fill : { 0u, 1u, 0x80u, 255u, 0x1FFu }) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " fill " + std::to_string(fill));
+            CGvDib plain;
+            ASSERT_TRUE(plain.Create(w, h, 8, 0));
+            CGvDibMask reference;
+            ASSERT_TRUE(reference.Copy(&plain));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    reference.SetPixel(x, y, fill);
+            CGvDibMask mask;
+            ASSERT_TRUE(mask.Create(w, h, fill));
+            const std::size_t bytes = PackedDibByteSize(reference.GetBlock());
+            ASSERT_EQ(PackedDibByteSize(mask.GetBlock()), bytes);
+            EXPECT_EQ(std::memcmp(mask.GetBlock(), reference.GetBlock(), bytes), 0);
+        }
+}
+
 TEST(Dib, RotatedMaskKeepsItsValues)
 {
     CGvDibMask mask;
