@@ -89,39 +89,8 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
     int textTransparency = s.text.transparency;
     int outlineTransparency = s.outline.transparency;
     bool quality = TextQualityMode();
-    if (CTextBlock::PlainRoute()) {
-        // As first written: the reference of the loop below.
-        ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
-            int m = main.At(X, Y);
-            int e = std::max(0, effect.At(X, Y) - m);
-            int a = Weighted(m, textTransparency);
-            int bw = Weighted(e, outlineTransparency);
-            if (quality) {
-                TextRgba c;
-                if (TextOverEffect(a, bw, text, outline, c))
-                    WriteRgb(px, MixRgb(ReadRgb(px), TextRgb { c.b, c.g, c.r }, 2 * c.a));
-                return;
-            }
-            if (a == 255) {
-                WriteRgb(px, text);
-                return;
-            }
-            TextRgb pixel = ReadRgb(px);
-            if (bw == 255)
-                pixel = outline;
-            else if (bw > 0)
-                pixel = MixRgb(pixel, outline, bw);
-            if (a > 0)
-                pixel = MixRgb(pixel, text, a);
-            WriteRgb(px, pixel);
-        });
-        return;
-    }
-    // Where neither coverage reaches, both blends leave the pixel as it is.
-    ForEachCoveredPixel(p.target, p.area, main, effect, [&](std::uint8_t* px, int m, int effectValue) __attribute__((always_inline)) {
-        int e = std::max(0, effectValue - m);
-        int a = textTransparency == 0 ? m : Weighted(m, textTransparency);
-        int bw = outlineTransparency == 0 ? e : Weighted(e, outlineTransparency);
+    // One pixel: the outline under the text, each mixed in by `mix`.
+    auto blend = [&](std::uint8_t* px, int a, int bw, auto mix) __attribute__((always_inline)) {
         if (quality) {
             TextRgba c;
             if (TextOverEffect(a, bw, text, outline, c))
@@ -132,15 +101,32 @@ void CTextEffectRenderer::CompositeOutline(const BITMAPINFOHEADER* header, std::
             WriteRgb(px, text);
             return;
         }
-        // Both weights lie in 0..255 here.
         TextRgb pixel = ReadRgb(px);
         if (bw == 255)
             pixel = outline;
         else if (bw > 0)
-            pixel = MixRgbByWeight(pixel, outline, bw);
+            pixel = mix(pixel, outline, bw);
         if (a > 0)
-            pixel = MixRgbByWeight(pixel, text, a);
+            pixel = mix(pixel, text, a);
         WriteRgb(px, pixel);
+    };
+    if (CTextBlock::PlainRoute()) {
+        // As first written: the reference of the loop below.
+        ForEachPixel(p.target, p.area, [&](std::uint8_t* px, int X, int Y) {
+            int m = main.At(X, Y);
+            int e = std::max(0, effect.At(X, Y) - m);
+            blend(px, Weighted(m, textTransparency), Weighted(e, outlineTransparency),
+                  [](TextRgb d, TextRgb c, int w) { return MixRgb(d, c, w); });
+        });
+        return;
+    }
+    // Where neither coverage reaches, both blends leave the pixel as it is.
+    ForEachCoveredPixel(p.target, p.area, main, effect, [&](std::uint8_t* px, int m, int effectValue) __attribute__((always_inline)) {
+        int e = std::max(0, effectValue - m);
+        int a = textTransparency == 0 ? m : Weighted(m, textTransparency);
+        int bw = outlineTransparency == 0 ? e : Weighted(e, outlineTransparency);
+        // Both weights lie in 0..255 here.
+        blend(px, a, bw, [](TextRgb d, TextRgb c, int w) __attribute__((always_inline)) { return MixRgbByWeight(d, c, w); });
     });
 }
 
