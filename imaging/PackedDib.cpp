@@ -169,7 +169,7 @@ const char* PackedDibCheckName(PackedDibCheck check)
     return "?";
 }
 
-PackedDib* AllocPackedDib(int width, int height, int bitsPerPixel, int colourCount)
+PackedDib* AllocPackedDib(int width, int height, int bitsPerPixel, int colourCount, bool clearPixels)
 {
     if (width < 1 || height < 1 || width > kPackedDibMaxSide || height > kPackedDibMaxSide)
         return nullptr;
@@ -187,9 +187,19 @@ PackedDib* AllocPackedDib(int width, int height, int bitsPerPixel, int colourCou
     const long long bytes = 40 + 4LL * colourCount + stride * height;
     if (bytes > INT_MAX)
         return nullptr;
-    auto* dib = static_cast<PackedDib*>(CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), 1));
+    auto* dib = static_cast<PackedDib*>(CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), clearPixels ? 1 : 0));
     if (!dib)
         return nullptr;
+    if (!clearPixels) {
+        const std::size_t head = 40 + 4 * static_cast<std::size_t>(colourCount);
+        std::memset(dib, 0, head);
+        const long long used = (static_cast<long long>(width) * bitsPerPixel + 7) / 8;
+        if (used < stride) {
+            BYTE* rows = reinterpret_cast<BYTE*>(dib) + head;
+            for (int y = 0; y < height; ++y)
+                std::memset(rows + stride * y + used, 0, static_cast<std::size_t>(stride - used));
+        }
+    }
     dib->biSize = 40;
     dib->biWidth = width;
     dib->biHeight = height;

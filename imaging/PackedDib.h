@@ -64,4 +64,6 @@ std::size_t PackedDibPixelOffset(const BITMAPINFOHEADER* header);
 // size 40, planes 1, BI_RGB, image size stride x height, colours used = the
 // colour count (0 given for 1, 4 or 8 bits means 2^bits; 16, 24 and 32 bits get
 // none). Null when a size or depth is not acceptable or memory runs out.
-PackedDib* AllocPackedDib(int width, int height, int bitsPerPixel, int colourCount = 0);
+// With clearPixels false only the header, the palette and the bytes after each
+// row's pixels are cleared: for a caller that writes every pixel.
+PackedDib* AllocPackedDib(int width, int height, int bitsPerPixel, int colourCount = 0, bool clearPixels = true);

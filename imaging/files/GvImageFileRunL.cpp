@@ -43,43 +43,11 @@ public:
 
 namespace {
 
-// A block as AllocPackedDib makes it (all 256 colours for 8 bits), with
-// only the bytes after each row's pixels cleared: the caller writes every pixel.
-PackedDib* AllocRowsUncleared(int w, int h, int bits)
-{
-    if (w < 1 || h < 1 || w > kPackedDibMaxSide || h > kPackedDibMaxSide)
-        return nullptr;
-    const int colours = bits == 8 ? 256 : 0;
-    const std::size_t stride = static_cast<std::size_t>(PackedDibStride(w, bits));
-    const std::size_t used = static_cast<std::size_t>(w) * static_cast<std::size_t>(bits / 8);
-    const std::uint64_t bytes = 40 + 4ull * colours + static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(h);
-    if (bytes > 0x7FFFFFFFu)
-        return nullptr;
-    auto* block = static_cast<PackedDib*>(CGvLibBase::AllocSize(static_cast<std::size_t>(bytes), 0));
-    if (!block)
-        return nullptr;
-    std::memset(block, 0, 40 + 4 * static_cast<std::size_t>(colours));
-    block->biSize = 40;
-    block->biWidth = w;
-    block->biHeight = h;
-    block->biPlanes = 1;
-    block->biBitCount = static_cast<WORD>(bits);
-    block->biCompression = BI_RGB;
-    block->biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(h));
-    block->biClrUsed = static_cast<DWORD>(colours);
-    if (used < stride) {
-        BYTE* rows = reinterpret_cast<BYTE*>(block) + 40 + 4 * colours;
-        for (int y = 0; y < h; ++y)
-            std::memset(rows + stride * static_cast<std::size_t>(y) + used, 0, stride - used);
-    }
-    return block;
-}
-
 // An uncleared mask of the picture's size attached to `mask`, grey so that
 // attaching converts nothing.
 bool AttachNewMask(int w, int h, CGvDibMask& mask)
 {
-    PackedDib* maskBlock = AllocRowsUncleared(w, h, 8);
+    PackedDib* maskBlock = AllocPackedDib(w, h, 8, 0, false);
     if (!maskBlock)
         return false;
     RGBQUAD* grey = PackedDibPalette(maskBlock);
@@ -104,7 +72,7 @@ bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask, bool 
     // Every pixel of both blocks is written below.
     const int w = image->GetWidth(), h = image->GetHeight();
     if (withColour) {
-        PackedDib* colourBlock = AllocRowsUncleared(w, h, 24);
+        PackedDib* colourBlock = AllocPackedDib(w, h, 24, 0, false);
         if (!colourBlock || !colour.Attach(colourBlock, 1))
             return false;
     }
