@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -148,7 +149,17 @@ void Decode(const CodecPicture& p, std::vector<std::uint8_t>& scratch)
 // split them, each encoded once so the decoders have their input.
 struct CodecWork {
     std::vector<std::unique_ptr<CGvDib>> keep;
+    std::vector<std::unique_ptr<std::uint8_t[]>> copies;
     std::vector<CodecPicture> pictures;
+
+    // The card's own blocks go when another benchmark changes its photo.
+    const PackedDib* Copy(const PackedDib* block)
+    {
+        const std::size_t bytes = PackedDibByteSize(block);
+        copies.push_back(std::make_unique<std::uint8_t[]>(bytes));
+        std::memcpy(copies.back().get(), block, bytes);
+        return reinterpret_cast<const PackedDib*>(copies.back().get());
+    }
 
     template <class Image>
     const PackedDib* Keep(std::unique_ptr<Image> image)
@@ -187,11 +198,11 @@ struct CodecWork {
             if (image == nullptr)
                 continue;
             if (row == 0) {
-                Add(Codec::Bmpv, image->GetBlock(), true);
+                Add(Codec::Bmpv, Copy(image->GetBlock()), true);
             } else if (row == 1 || row == 4) {
-                Add(Codec::Jpeg, image->GetBlock(), true);
+                Add(Codec::Jpeg, Copy(image->GetBlock()), true);
             } else if (row == 2 || row == 5) {
-                Add(Codec::RunL, image->GetBlock(), true);
+                Add(Codec::RunL, Copy(image->GetBlock()), true);
             } else if (row == 3 || row == 6 || row == 10 || row == 11) {
                 auto colour = std::make_unique<CGvDib24>();
                 auto mask = std::make_unique<CGvDibMask>();
@@ -288,7 +299,8 @@ void SaveWithEffects(benchmark::State& state, bool effects)
 
 void PlacePhoto(benchmark::State& state)
 {
-    Card& c = SampleCard(true);
+    // A card of its own: the save-and-load card keeps its sample photo.
+    static Card c(true, "bench-place");
     for (auto _ : state) {
         CGvImageFile file;
         PackedDib* block = static_cast<PackedDib*>(CGvLibBase::UnregisterBlock(file.Load(PhotoPath().c_str())));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "ImagingTestSupport.h"
 #include "imaging/GvLibBase.h"
 #include "imaging/GvRect.h"
@@ -174,4 +180,56 @@ TEST(LibBase, LongReportsAreCutNotOverrun)
     CGvLibBase::ReportError("%s", longText.c_str());
     ASSERT_EQ(reports.calls.size(), 1u);
     EXPECT_EQ(reports.calls[0].text.size(), 1023u);
+}
+
+namespace {
+// The VmFlags of the mapping that holds `address`, from /proc/self/smaps.
+std::string MappingFlags(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2) {
+            inside = from <= at && at < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+bool HugePagesOnRequest()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return text.find("[never]") == std::string::npos && !text.empty();
+}
+}  // namespace
+
+TEST(LibBase, LargeBlocksAskForHugePages)
+{
+    if (!HugePagesOnRequest())
+        GTEST_SKIP() << "no transparent huge pages here";
+    CGvRect keepAlive;
+    const std::size_t large = std::size_t { 16 } << 20;
+    for (const BYTE zero : { BYTE { 0 }, BYTE { 1 } }) {
+        auto* block = static_cast<unsigned char*>(CGvLibBase::AllocSize(large, zero));
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(MappingFlags(block + large / 2).find(" hg"), std::string::npos) << MappingFlags(block + large / 2);
+        if (zero == 1) {
+            EXPECT_EQ(block[large / 2], 0);
+        }
+        block[large - 1] = 7;  // the whole block stays usable
+        CGvLibBase::Free(block);
+    }
+    void* grown = CGvLibBase::Alloc(1000, 0);
+    grown = CGvLibBase::ReAlloc(static_cast<int>(large), grown, 1);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(MappingFlags(static_cast<char*>(grown) + large / 2).find(" hg"), std::string::npos);
+    EXPECT_EQ(static_cast<unsigned char*>(grown)[large - 1], 0);
+    CGvLibBase::Free(grown);
 }
