@@ -277,8 +277,11 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
                 canvas.Resize(W, H);
             RestoreLayerBoxes(canvas, boxes);
             canvas.modified = wasModified;
-            // The rows are as they were, so the picture is the one shown before.
-            if (!haveShown || !RestorePixels(canvas, shown))
+            // The rows are as they were, so the picture is the one shown before
+            // and nothing is left for the next redraw to compose again.
+            if (haveShown && RestorePixels(canvas, shown))
+                canvas.MarkComposed();
+            else
                 Redraw(1);
         });
 

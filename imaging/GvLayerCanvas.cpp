@@ -754,6 +754,23 @@ void CGvLayerCanvas::Compose(CGvDib* view, const GvLayer& layer)
         maskLayer->mask->CommitDirty();
 }
 
+void CGvLayerCanvas::MarkComposed()
+{
+    // The bookkeeping of a partial redraw, without its composing.
+    for (int i = 0; i < GV_LAYER_COUNT; ++i) {
+        GvLayer& layer = layers[i];
+        m_shownVisible[i] = layer.visible;
+        if (!layer.visible || layer.IsEmpty())
+            continue;
+        layer.dirty = 0;
+        if (CGvViewDib* image = ComposedImage(i)) {
+            image->IsDirty();  // brings the view up to date before its changes are dropped
+            image->CommitDirty();
+        }
+    }
+    CGvSurface::CommitDirty();
+}
+
 void CGvLayerCanvas::Redraw(BYTE all)
 {
     if (IsEmptyImage())

@@ -103,6 +103,10 @@ public:
 
     // 0: recomposes the area that changed; 1: the whole canvas.
     void Redraw(BYTE all);
+    // For a caller that has put back the pixels of a composition of exactly
+    // the layers as they stand now: what the next partial redraw would
+    // recompose is taken as done.
+    void MarkComposed();
 
     // Millimetres from the paper's edge; the angle turns the card clockwise.
     // Plain texts are printed as printer text. False for another angle, and

@@ -437,12 +437,17 @@ TEST_F(CardFiles, KeptPhotosAndTextsFollowEveryEdit)
         [](CCardDocument& d) { d.GetCanvas()->MoveResizeLayer(12, 20, 30, 200, 60, 0); },
         [](CCardDocument& d) { d.SetEffectTextBold(12, 1); },
     };
+    // The composite, and the preview as the screen showed the card: a save
+    // leaves the canvas composed, so what the next edit leaves to redraw must
+    // still be redrawn.
     auto composite = [&](CCardDocument& d) {
         EXPECT_EQ(d.Save(saves.c_str(), "t", 1, 1, nullptr), CARD_OK);
         const CSavedCardFile& file = d.GetSavedCardFile();
         const std::vector<char> card = ReadAll(file.GetPath());
-        const PictureRecord& r = file.GetCompositeRecord();
-        return std::vector<char>(card.begin() + r.offset, card.begin() + r.offset + r.size);
+        std::vector<char> bytes;
+        for (const PictureRecord* r : { &file.GetCompositeRecord(), &file.GetPreviewRecord() })
+            bytes.insert(bytes.end(), card.begin() + r->offset, card.begin() + r->offset + r->size);
+        return bytes;
     };
     ASSERT_EQ(doc.LoadTemplate(name.c_str(), 1, nullptr), CARD_LOADED);
     composite(doc);
