@@ -75,7 +75,7 @@ using PackedCode = std::uint64_t;
 // list, then drops the unused leaves. Ties sort by node index so that the same
 // picture always gives the same file.
 bool BuildTree(const std::array<std::uint64_t, kSymbols>& counts, FileTree& tree,
-               std::array<PackedCode, kSymbols>& codes)
+               std::array<PackedCode, kSymbols>& codes, bool sortEachStep = false)
 {
     constexpr int kWork = 2 * kSymbols;
     std::array<int, kWork> parent;
@@ -100,9 +100,20 @@ bool BuildTree(const std::array<std::uint64_t, kSymbols>& counts, FileTree& tree
         ++n;
     n = std::max(n, 2);
 
+    // The order is total (counts, then node numbers), so the sorted list is
+    // unique: after a merge only the merged entry, last in the list, is out of
+    // place, and moving it forward gives the list a full sort would give.
     int nodes = kSymbols;
     while (n > 1) {
-        std::sort(list.begin(), list.begin() + n, larger);
+        if (sortEachStep) {
+            std::sort(list.begin(), list.begin() + n, larger);
+        } else {
+            const Entry merged = list[n - 1];
+            int j = n - 1;
+            for (; j > 0 && larger(merged, list[j - 1]); --j)
+                list[j] = list[j - 1];
+            list[j] = merged;
+        }
         Entry& p = list[n - 2];
         const Entry& q = list[n - 1];
         const int m = nodes++;
@@ -465,6 +476,24 @@ long RemainingBytes(std::FILE* f)
 }
 
 }  // namespace
+
+bool BmpvTreeForCounts(const std::uint64_t (&counts)[256], std::vector<std::int16_t>& nodes,
+                       std::vector<std::uint64_t>& codes, bool sortEachStep)
+{
+    std::array<std::uint64_t, kSymbols> c{};
+    std::copy(std::begin(counts), std::end(counts), c.begin());
+    FileTree tree;
+    std::array<PackedCode, kSymbols> packed{};
+    if (!BuildTree(c, tree, packed, sortEachStep))
+        return false;
+    nodes.clear();
+    for (int i = 0; i < tree.count; ++i) {
+        nodes.push_back(tree.a[i]);
+        nodes.push_back(tree.b[i]);
+    }
+    codes.assign(packed.begin(), packed.end());
+    return true;
+}
 
 bool WriteBmpv(std::FILE* f, const Picture& picture)
 {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace crunchpix {
 
@@ -53,6 +54,12 @@ enum class Format { None, Bmpv, Bmpr };
 // Whole files, magic included. The writers return false on any write failure;
 // the caller removes the file.
 bool WriteBmpv(std::FILE* f, const Picture& picture);
+// The node table (pairs a, b) and the packed codes (bits above the low byte,
+// length in it) the "BMPV" writer makes from a histogram of differences;
+// `sortEachStep` sorts the whole list again after every merge, as the tree was
+// first built. False when a code would pass 56 bits.
+bool BmpvTreeForCounts(const std::uint64_t (&counts)[256], std::vector<std::int16_t>& nodes,
+                       std::vector<std::uint64_t>& codes, bool sortEachStep);
 bool WriteBmpr(std::FILE* f, const Picture& picture);
 
 // Read the rest of a file after its 12-byte start. false for any damage; the

@@ -17,8 +17,10 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "crunchpix/codec.h"
 #include "crunchpix/crunchpix.h"
 
 namespace {
@@ -768,6 +770,53 @@ TEST_F(CrunchpixTest, BmpvTrailingByte)
     for (const Case& c : cases) {
         const Bytes file = SaveAndRead(MakeBitmap(c.width, c.height, Black), 1);
         EXPECT_EQ(file.size(), 14 + 12 + c.streamBytes) << c.width << " x " << c.height;
+    }
+}
+
+// The tree kept sorted by moving each merged entry into place is the tree of
+// sorting the whole list after every merge: same nodes, same codes, same
+// refusal, over histograms with ties, gaps, one or two symbols and codes
+// long enough to be refused.
+TEST(BmpvTree, KeptInOrderEqualsSortedEveryStep)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint64_t>>> cases;
+    auto add = [&](std::string name, auto count) {
+        std::vector<std::uint64_t> c(256);
+        for (int i = 0; i < 256; ++i)
+            c[i] = count(i);
+        cases.emplace_back(std::move(name), std::move(c));
+    };
+    add("empty", [](int) { return 0; });
+    add("one symbol", [](int i) { return i == 77 ? 5u : 0u; });
+    add("two symbols", [](int i) { return i == 0 ? 1000u : i == 255 ? 1u : 0u; });
+    add("all equal", [](int) { return 9u; });
+    add("pairs of equals", [](int i) { return static_cast<std::uint64_t>(i / 2 + 1); });
+    add("every other", [](int i) { return i % 2 ? 0u : static_cast<std::uint64_t>(300 - i); });
+    add("fibonacci-like", [](int i) {
+        std::uint64_t a = 1, b = 1;
+        for (int k = 0; k < i % 60; ++k)
+            b = std::exchange(a, a + b);
+        return a;
+    });
+    add("powers of two", [](int i) { return i < 63 ? std::uint64_t { 1 } << i : 0u; });
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 40; ++k) {
+        const int spread = 1 + k * 37;
+        add("random " + std::to_string(k), [&](int) { return random() % static_cast<std::uint64_t>(spread) * (random() % 4 != 0); });
+    }
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        std::uint64_t counts[256];
+        std::copy(c.begin(), c.end(), counts);
+        std::vector<std::int16_t> fastNodes, plainNodes;
+        std::vector<std::uint64_t> fastCodes, plainCodes;
+        const bool fast = crunchpix::BmpvTreeForCounts(counts, fastNodes, fastCodes, false);
+        const bool plain = crunchpix::BmpvTreeForCounts(counts, plainNodes, plainCodes, true);
+        ASSERT_EQ(fast, plain);
+        if (!plain)
+            continue;
+        EXPECT_EQ(fastNodes, plainNodes);
+        EXPECT_EQ(fastCodes, plainCodes);
     }
 }
 
