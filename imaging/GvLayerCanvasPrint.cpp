@@ -65,10 +65,21 @@ BOOL CGvLayerCanvas::Print(CGvPrinter* printer, double x, double y, double width
     }
     // The picture was composed whole just before with the texts hidden; showing
     // them again needs only their own areas, which the partial redraw finds by
-    // their visible bytes.
+    // their visible bytes. The whole picture is still marked for the window to
+    // show, and a partial redraw would take that mark as its area: it is set
+    // aside meanwhile and put back with what the redraw adds.
+    CGvRect shown;
+    CGvSurface::GetDirtyRect(shown);
+    CGvRect none;
+    none.SetEmpty();
+    CGvSurface::SetDirtyRect(none);
     for (int i = 0; i < GV_LAYER_COUNT; ++i)
         layers[i].visible = visible[i];
     Redraw(0);
+    CGvRect marked;
+    CGvSurface::GetDirtyRect(marked);
+    marked.Union(shown);
+    CGvSurface::SetDirtyRect(marked);
     return ok;
 }
 

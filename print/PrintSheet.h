@@ -84,6 +84,8 @@ inline void DrawSheetCropMarks(CGvPrinter* printer, const PrintSheetLayout& layo
 using SheetPlaceProc = std::function<bool(int column, int row, int place, double x, double y)>;
 // After a place is done, its crop marks included (for the progress).
 using SheetAfterPlaceProc = std::function<void(int place)>;
+// Before the places of a page: which page (one per copy, from 0) of how many.
+using SheetBeforePageProc = std::function<void(int page, int pages)>;
 
 // Prints the document: one page per copy, each with every place in place order,
 // each place drawn by `drawPlace` and then given its crop marks when `cropMarks`
@@ -91,7 +93,8 @@ using SheetAfterPlaceProc = std::function<void(int place)>;
 // when no document could be started (no printer, a refused document, no copies)
 // or a page or place failed, in which case the document is ended at once.
 inline bool PrintSheetDocument(CGvPrinter* printer, const PrintSheetLayout& layout, BYTE cropMarks,
-                               const SheetPlaceProc& drawPlace, const SheetAfterPlaceProc& afterPlace = {})
+                               const SheetPlaceProc& drawPlace, const SheetAfterPlaceProc& afterPlace = {},
+                               const SheetBeforePageProc& beforePage = {})
 {
     if (!printer || !layout.IsPrintable())
         return false;
@@ -105,6 +108,8 @@ inline bool PrintSheetDocument(CGvPrinter* printer, const PrintSheetLayout& layo
             printer->EndDoc();
             return false;
         }
+        if (beforePage)
+            beforePage(copy, copies);
         for (int column = 0; column < kSheetColumns; ++column) {
             for (int row = 0; row < kSheetRows; ++row) {
                 const int place = SheetPlace(column, row);

@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -418,9 +419,28 @@ std::vector<int> PickMap(const QPainter& painter, const QRect& clip, bool hasCli
         QPainter p(&line);
         p.setRenderHints(painter.renderHints());
         p.translate(horizontal ? t.dx() : 0.0, horizontal ? 0.0 : t.dy());
-        if (hasClip)
-            p.setClipRect(horizontal ? QRect(clip.x(), 0, clip.width(), 1) : QRect(0, clip.y(), 1, clip.height()));
-        DrawStretched(p, numbers, probe);
+        if (horizontal) {
+            if (hasClip)
+                p.setClipRect(QRect(clip.x(), 0, clip.width(), 1));
+            DrawStretched(p, numbers, probe);
+        } else {
+            // Qt shares a transfer of many rows out among helper threads, whose
+            // start costs more than picking a line one pixel wide: the column
+            // goes in bands of rows few enough to stay on this thread. The row
+            // a line picks depends on that line alone, not on the band.
+            const int dy = static_cast<int>(t.dy());
+            int top = std::max(-dy, probe.target.y() - 2);
+            int bottom = std::min(length - dy, probe.target.y() + probe.target.height() + 2);
+            if (hasClip) {
+                top = std::max(top, clip.y());
+                bottom = std::min(bottom, clip.y() + clip.height());
+            }
+            constexpr int kBandRows = 64;
+            for (int band = top; band < bottom; band += kBandRows) {
+                p.setClipRect(QRect(0, band, 1, std::min(kBandRows, bottom - band)));
+                DrawStretched(p, numbers, probe);
+            }
+        }
     }
     map.resize(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) {

@@ -312,3 +312,62 @@ TEST_F(PrintedText, TheCanvasPrintsItsPlainTextAsPrinterTextInTheTurnedBox)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of single-pixel detail, so that any pixel composed differently shows.
+CGvDib24* Noise(int w, int h, unsigned seed)
+{
+    auto* dib = new CGvDib24;
+    dib->Create(w, h, 0u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return dib;
+}
+
+// Two texts apart, one beside a half-transparent picture.
+void FillCard(CGvLayerCanvas& canvas)
+{
+    ASSERT_TRUE(canvas.Create(200, 100, 0u));
+    canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, 200, 100, Noise(200, 100, 5));
+    auto* glass = new CGvDib32;
+    glass->Create(60, 50, 0x80FF8000u);
+    canvas.SetLayer(7, GV_LAYER_DIB32, 120, 40, 60, 50, glass);
+    canvas.SetLayer(14, GV_LAYER_TEXT, 10, 5, 90, 30, PlainText("Top", 90, 30, 0xFF0000, 0x0000FF));
+    canvas.SetLayer(16, GV_LAYER_TEXT, 100, 60, 90, 30, PlainText("Low", 90, 30, 0x00FF00, 0x0000FF));
+    canvas.Redraw(1);
+}
+
+}  // namespace
+
+TEST_F(PrintedText, AfterPrintingTheCanvasIsAsAWholeRedrawLeavesIt)
+{
+    // Printing composes the picture without the texts and then shows them
+    // again: the canvas must end with every pixel a whole redraw gives, and
+    // with all of it still marked for the window, whichever turn was printed.
+    for (int angle : { 0, 90, 270 }) {
+        CGvLayerCanvas printed, reference;
+        FillCard(printed);
+        FillCard(reference);
+        printed.CGvSurface::CommitDirty();
+        CGvPrinter printer;
+        ASSERT_EQ(printer.StartDoc("Card", 0), 1);
+        ASSERT_GT(printer.StartPage(), 0);
+        EXPECT_TRUE(printed.Print(&printer, 10, 10, 50, 100, angle));
+        printer.EndPage();
+        printer.EndDoc();
+        TakePage();
+        reference.Redraw(1);
+        const std::size_t bytes = static_cast<std::size_t>(reference.GetStride()) * reference.GetHeight();
+        EXPECT_EQ(std::memcmp(printed.GetBits(), reference.GetBits(), bytes), 0) << angle;
+        CGvRect marked;
+        printed.CGvSurface::GetDirtyRect(marked);
+        EXPECT_EQ(marked.left, 0);
+        EXPECT_EQ(marked.top, 0);
+        EXPECT_EQ(marked.right, 200);
+        EXPECT_EQ(marked.bottom, 100);
+    }
+}
