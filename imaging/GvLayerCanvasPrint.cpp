@@ -16,9 +16,13 @@ BOOL CGvLayerCanvas::PrintBitmap(CGvPrinter* printer, double x, double y, double
     if (!printer)
         return FALSE;
     Redraw(1);
-    // Unturned, the canvas's own picture goes to the page; only a turn needs a copy.
+    // Unturned, the canvas's own picture goes to the page; a quarter turn is
+    // picked from it straight into the page where the device can do that, and
+    // only otherwise needs a turned copy.
     if (angle == 0)
         return printer->DrawDib(GetBlock(), x, y, width, height) ? TRUE : FALSE;
+    if (printer->DrawTurnedDib(GetBlock(), angle, x, y, width, height))
+        return TRUE;
     CGvDib24 copy;
     if (!CopyTurned(copy, angle))
         return FALSE;

@@ -37,6 +37,10 @@ public:
     bool DrawLine(double x1, double y1, double x2, double y2);
     // Stretches the whole picture into the rectangle.
     bool DrawDib(const PackedDib* dib, double x, double y, double width, double height);
+    // The same for the picture turned clockwise by 90 or 270 degrees, as
+    // DrawDib draws a turned copy of it, where the device can pick the pixels
+    // straight from the picture; false, with nothing drawn, where it cannot.
+    bool DrawTurnedDib(const PackedDib* dib, int angle, double x, double y, double width, double height);
     // Picture pixels of the last DrawDib to device pixels, in place.
     void MapRect(int* x, int* y, int* width, int* height) const;
 
@@ -47,6 +51,11 @@ public:
 protected:
     bool CreatePrinterDC(BYTE flip);
     bool CanDraw() const;
+    // Maps the millimetre rectangle of a picture (turned a quarter or not) to
+    // the device and keeps its origin and scale for MapRect; `device` receives
+    // the corner and the size. False when nothing can be drawn.
+    bool PlaceDib(const PackedDib* dib, bool quarterTurn, double x, double y, double width, double height,
+                  RECT* device);
 
     PRINTDLGA m_printDialog;  // device mode, device names and copy count, kept between dialogs
     std::unique_ptr<CPrinterDC> m_dc;  // between StartDoc and EndDoc

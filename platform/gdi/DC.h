@@ -99,6 +99,12 @@ public:
                       const void* bits, const BITMAPINFOHEADER* info, UINT usage, DWORD rop);
     int SetDIBitsToDevice(int xDst, int yDst, int cx, int cy, int xSrc, int ySrc,
                           const void* bits, const BITMAPINFOHEADER* info);
+    // The whole 24-bit picture turned clockwise by 90 or 270 degrees, drawn as
+    // StretchDIBits draws a bottom-up turned copy of it, without making the
+    // copy. False, with nothing drawn, where the context cannot pick it that
+    // way (the caller then turns a copy).
+    bool StretchTurnedDIBits(int xDst, int yDst, int cxDst, int cyDst, const void* bits, const BITMAPINFOHEADER* info,
+                             int angle);
 
     // Intersects further drawing with a rectangle.
     void IntersectClipRect(const RECT& rect);

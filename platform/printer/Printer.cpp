@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dialogs/Text.h"
 #include "platform/printer/PrinterInternal.h"
@@ -212,8 +213,10 @@ QImage TakeBlankMemoryPage(int width, int height)
     // Allocating and zeroing a page of 600 dots per inch costs more than filling it again.
     if (page.width() != width || page.height() != height || page.format() != QImage::Format_RGB32 || !page.isDetached())
         page = QImage(width, height, QImage::Format_RGB32);
+    // White in this format is every byte 0xFF; a fill of this size is streamed
+    // past the caches by memset, where QImage::fill stores through them.
     if (!page.isNull())
-        page.fill(Qt::white);
+        std::memset(page.bits(), 0xFF, static_cast<std::size_t>(page.sizeInBytes()));
     return page;
 }
 
