@@ -195,6 +195,13 @@ int CPrintJob::Print(CGvPrinter* printer, double left, double top, double width,
             return ok;
         },
         [&](int place) { SendPercent(progress, 12 * (1 + place)); },
-        [&](int page, int pages) { lastPage = page + 1 == pages; });
+        [&](int page, int pages) {
+            lastPage = page + 1 == pages;
+            // Every card covers its place with an opaque picture.
+            for (int place = 0; place < kSheetPlaces; ++place)
+                if (cardOfPlace[place] >= 0)
+                    printer->ReservePicture(layout.PlaceX(place / kSheetRows), layout.PlaceY(place % kSheetRows), width,
+                                            height);
+        });
     return printed ? 0 : PRINT_JOB_NOT_PRINTED;
 }

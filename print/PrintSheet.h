@@ -84,7 +84,8 @@ inline void DrawSheetCropMarks(CGvPrinter* printer, const PrintSheetLayout& layo
 using SheetPlaceProc = std::function<bool(int column, int row, int place, double x, double y)>;
 // After a place is done, its crop marks included (for the progress).
 using SheetAfterPlaceProc = std::function<void(int place)>;
-// Before the places of a page: which page (one per copy, from 0) of how many.
+// Before each page starts: which page (one per copy, from 0) of how many; the
+// job may reserve its pictures' places on the printer then.
 using SheetBeforePageProc = std::function<void(int page, int pages)>;
 
 // Prints the document: one page per copy, each with every place in place order,
@@ -104,12 +105,12 @@ inline bool PrintSheetDocument(CGvPrinter* printer, const PrintSheetLayout& layo
         return false;
     }
     for (int copy = 0; copy < copies; ++copy) {
+        if (beforePage)
+            beforePage(copy, copies);
         if (printer->StartPage() <= 0) {
             printer->EndDoc();
             return false;
         }
-        if (beforePage)
-            beforePage(copy, copies);
         for (int column = 0; column < kSheetColumns; ++column) {
             for (int row = 0; row < kSheetRows; ++row) {
                 const int place = SheetPlace(column, row);

@@ -109,9 +109,21 @@ int CGvPrinter::StartDoc(const char* docName, BYTE flip)
     return m_printDialog.nCopies;
 }
 
+void CGvPrinter::ReservePicture(double x, double y, double width, double height)
+{
+    if (!CanDraw())
+        return;
+    // Where PlaceDib puts a picture of that rectangle.
+    m_reserved.emplace_back(static_cast<int>(x * m_pixelsPerMMX - m_horzOffset),
+                            static_cast<int>(y * m_pixelsPerMMY - m_vertOffset),
+                            static_cast<int>(width * m_pixelsPerMMX), static_cast<int>(height * m_pixelsPerMMY));
+}
+
 int CGvPrinter::StartPage()
 {
-    return m_dc ? m_dc->StartPage() : 0;
+    const int result = m_dc ? m_dc->StartPage(m_reserved) : 0;
+    m_reserved.clear();
+    return result;
 }
 
 int CGvPrinter::EndPage()
@@ -121,6 +133,7 @@ int CGvPrinter::EndPage()
 
 void CGvPrinter::EndDoc()
 {
+    m_reserved.clear();
     if (m_dc) {
         m_dc->EndDoc();
         m_dc.reset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "imaging/GvLibBase.h"
 #include "imaging/PackedDib.h"
@@ -28,6 +29,10 @@ public:
     // other orientation without changing the stored settings. Returns the copy
     // count the record holds, or 0 when no document could be started.
     int StartDoc(const char* docName, BYTE flip);
+    // An opaque picture will be drawn over this millimetre rectangle of the
+    // next page (DrawDib or DrawTurnedDib with the same rectangle): the device
+    // need not whiten it first.
+    void ReservePicture(double x, double y, double width, double height);
     int StartPage();
     int EndPage();
     // Ends the document, closes the device context and restores the cursor.
@@ -71,6 +76,7 @@ protected:
     double m_dibOriginY { 0 };
     double m_dibScaleX { 0 };  // device pixels per picture pixel of that picture
     double m_dibScaleY { 0 };
+    std::vector<QRect> m_reserved;  // device rectangles of the next page's pictures
     bool m_cursorSaved { false };
     int m_savedCursor { 0 };  // the cursor shown before the document started
 };

@@ -541,7 +541,7 @@ void WriteProbedRows(const ProbedTransfer& plan, Pick pick)
 // straight into the page, with the source pixels Qt itself picks for that
 // geometry, so the page gets the same bytes. Anything unusual (part of a
 // picture, see ProbeTransfer) goes to Qt as before.
-bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
+bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s, QRect* written)
 {
     if (rows.format() != QImage::Format_BGR888 || s.source != rows.rect())
         return false;
@@ -556,6 +556,7 @@ bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
     if (!picker.IsUsable())
         return false;  // not in order after all: Qt draws it
     WriteProbedRows(plan, [&](int line, std::uint32_t* out) { picker.Pick(rows.constScanLine(line), out); });
+    *written = QRect(plan.x0, plan.y0, plan.x1 - plan.x0, plan.y1 - plan.y0);
     return true;
 }
 
@@ -563,7 +564,8 @@ bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
 // it first: the transfer is probed as that of the turned copy (bottom-up, as a
 // new picture is made), and each of its pixels is read where the turn takes it
 // from. A row of the turned picture is a column of this one.
-bool StretchTurnedByProbes(QPainter& painter, const QImage& rows, bool bottomUp, const QRect& target, int angle)
+bool StretchTurnedByProbes(QPainter& painter, const QImage& rows, bool bottomUp, const QRect& target, int angle,
+                           QRect* written)
 {
     if (rows.format() != QImage::Format_BGR888 || (angle != 90 && angle != 270))
         return false;
@@ -586,6 +588,7 @@ bool StretchTurnedByProbes(QPainter& painter, const QImage& rows, bool bottomUp,
         const int x = angle == 90 ? i : w - 1 - i;
         PickScattered(first + 3 * static_cast<std::ptrdiff_t>(x), rowStarts.data(), rowStarts.size(), x + 1 < w, out);
     });
+    *written = QRect(plan.x0, plan.y0, plan.x1 - plan.x0, plan.y1 - plan.y0);
     return true;
 }
 }  // namespace
@@ -638,8 +641,13 @@ int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int y
 
     const QRect source(xSrc, ySrc, cxSrc, cySrc);
     const Stretch stretch { source, QRect(xDst, yDst, cxDst, cyDst), mirrorX, mirrorY };
-    if (!StretchByProbes(*m_painter, rows, stretch))
+    QRect written;
+    if (StretchByProbes(*m_painter, rows, stretch, &written)) {
+        PixelsOverwritten(written);
+    } else {
+        PrepareToDraw(m_painter->deviceTransform().mapRect(QRectF(stretch.target)).toAlignedRect());
         DrawStretched(*m_painter, rows, stretch);
+    }
     return cySrc;
 }
 
@@ -649,7 +657,11 @@ bool CDC::StretchTurnedDIBits(int xDst, int yDst, int cxDst, int cyDst, const vo
     QImage rows;
     if (!m_painter || cxDst <= 0 || cyDst <= 0 || !WrapRows(info, bits, rows))
         return false;
-    return StretchTurnedByProbes(*m_painter, rows, info->biHeight > 0, QRect(xDst, yDst, cxDst, cyDst), angle);
+    QRect written;
+    if (!StretchTurnedByProbes(*m_painter, rows, info->biHeight > 0, QRect(xDst, yDst, cxDst, cyDst), angle, &written))
+        return false;
+    PixelsOverwritten(written);
+    return true;
 }
 
 int CDC::SetDIBitsToDevice(int xDst, int yDst, int cx, int cy, int xSrc, int ySrc, const void* bits,

@@ -10,6 +10,7 @@
 class QPainter;
 class QPaintDevice;
 class QImage;
+class QRect;
 class CWnd;
 
 // Raster operations for lines and shapes.
@@ -105,6 +106,13 @@ public:
     // way (the caller then turns a copy).
     bool StretchTurnedDIBits(int xDst, int yDst, int cxDst, int cyDst, const void* bits, const BITMAPINFOHEADER* info,
                              int angle);
+
+    // Picture transfers tell the device what they cover (device pixels): the
+    // rectangle a transfer wrote itself, and the one Qt is about to draw a
+    // picture into. A printer page uses this to whiten late what only a
+    // picture was going to cover.
+    virtual void PixelsOverwritten(const QRect& device) { (void)device; }
+    virtual void PrepareToDraw(const QRect& device) { (void)device; }
 
     // Intersects further drawing with a rectangle.
     void IntersectClipRect(const RECT& rect);

@@ -207,17 +207,39 @@ void RecordMemoryJob(MemoryPrintJob job)
     State().jobs.push_back(std::move(job));
 }
 
-QImage TakeBlankMemoryPage(int width, int height)
+QImage TakeBlankMemoryPage(int width, int height, const QRegion& keep)
 {
     QImage page = std::exchange(State().spare, QImage());
     // Allocating and zeroing a page of 600 dots per inch costs more than filling it again.
     if (page.width() != width || page.height() != height || page.format() != QImage::Format_RGB32 || !page.isDetached())
         page = QImage(width, height, QImage::Format_RGB32);
-    // White in this format is every byte 0xFF; a fill of this size is streamed
-    // past the caches by memset, where QImage::fill stores through them.
     if (!page.isNull())
-        std::memset(page.bits(), 0xFF, static_cast<std::size_t>(page.sizeInBytes()));
+        WhitenPage(page, QRegion(page.rect()) - keep);
     return page;
+}
+
+void WhitenPage(QImage& page, const QRegion& area)
+{
+    // White in this format is every byte 0xFF. Whole rows go as one block: a
+    // fill of that size is streamed past the caches by memset.
+    uchar* bits = page.bits();
+    const qsizetype stride = page.bytesPerLine();
+    const QRegion inside = area & page.rect();
+    for (auto band = inside.begin(); band != inside.end();) {
+        const int top = band->top(), bottom = band->bottom() + 1;
+        auto next = band;
+        while (next != inside.end() && next->top() == top)
+            ++next;
+        if (next - band == 1 && band->left() == 0 && band->width() == page.width() && stride == 4 * page.width()) {
+            std::memset(bits + top * stride, 0xFF, static_cast<std::size_t>(stride * (bottom - top)));
+        } else {
+            for (int y = top; y < bottom; ++y)
+                for (auto span = band; span != next; ++span)
+                    std::memset(bits + y * stride + 4 * static_cast<qsizetype>(span->left()), 0xFF,
+                                4 * static_cast<std::size_t>(span->width()));
+        }
+        band = next;
+    }
 }
 
 void KeepMemoryPage(const QImage& page)
