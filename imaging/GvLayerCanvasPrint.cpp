@@ -71,18 +71,23 @@ BOOL CGvLayerCanvas::Print(CGvPrinter* printer, double x, double y, double width
     // them again needs only their own areas, which the partial redraw finds by
     // their visible bytes. The whole picture is still marked for the window to
     // show, and a partial redraw would take that mark as its area: it is set
-    // aside meanwhile and put back with what the redraw adds.
-    CGvRect shown;
-    CGvSurface::GetDirtyRect(shown);
-    CGvRect none;
-    none.SetEmpty();
-    CGvSurface::SetDirtyRect(none);
-    for (int i = 0; i < GV_LAYER_COUNT; ++i)
-        layers[i].visible = visible[i];
-    Redraw(0);
+    // aside meanwhile and put back with what the redraws add. The texts come
+    // back one at a time, since a partial redraw composes the one rectangle
+    // round all it finds, and two texts far apart span most of the card.
     CGvRect marked;
     CGvSurface::GetDirtyRect(marked);
-    marked.Union(shown);
+    CGvRect none;
+    none.SetEmpty();
+    for (int i = 0; i < GV_LAYER_COUNT; ++i) {
+        if (layers[i].visible == visible[i])
+            continue;
+        CGvSurface::SetDirtyRect(none);
+        layers[i].visible = visible[i];
+        Redraw(0);
+        CGvRect redrawn;
+        CGvSurface::GetDirtyRect(redrawn);
+        marked.Union(redrawn);
+    }
     CGvSurface::SetDirtyRect(marked);
     return ok;
 }

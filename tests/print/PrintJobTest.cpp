@@ -9,6 +9,7 @@
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/printer/GvPrinter.h"
 #include "print/PrintJob.h"
+#include "tests/imaging/ImagingTestSupport.h"
 #include "tests/print/PrintTestCards.h"
 #include "tests/printer/PrintTestSupport.h"
 
@@ -234,23 +235,6 @@ TEST_F(PrintJobTest, WithoutAPrinterTheJobReportsThatNothingWasPrinted)
     EXPECT_EQ(empty.Print(&none, 10, 10, 86, 54, 5, 5, 1, 1, nullptr), PRINT_JOB_NOT_PRINTED);
     EXPECT_EQ(Print(empty, 1, 1), 0);
     EXPECT_EQ(TakeMemoryPrintJobs().size(), 1u);
-}
-
-}  // namespace
-
-namespace {
-
-// A picture of single-pixel detail, so that every picked pixel shows.
-CGvDib24* NoisePicture(int w, int h, unsigned seed)
-{
-    auto* dib = new CGvDib24;
-    dib->Create(w, h, 0u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
-        }
-    return dib;
 }
 
 }  // namespace

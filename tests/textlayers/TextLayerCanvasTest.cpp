@@ -17,6 +17,7 @@
 #include "imaging/printer/GvPrinter.h"
 #include "platform/gdi/DC.h"
 #include "platform/window/App.h"
+#include "tests/imaging/ImagingTestSupport.h"
 
 namespace {
 
@@ -315,24 +316,11 @@ TEST_F(PrintedText, TheCanvasPrintsItsPlainTextAsPrinterTextInTheTurnedBox)
 
 namespace {
 
-// A picture of single-pixel detail, so that any pixel composed differently shows.
-CGvDib24* Noise(int w, int h, unsigned seed)
-{
-    auto* dib = new CGvDib24;
-    dib->Create(w, h, 0u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
-        }
-    return dib;
-}
-
 // Two texts apart, one beside a half-transparent picture.
 void FillCard(CGvLayerCanvas& canvas)
 {
     ASSERT_TRUE(canvas.Create(200, 100, 0u));
-    canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, 200, 100, Noise(200, 100, 5));
+    canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, 200, 100, NoisePicture(200, 100, 5));
     auto* glass = new CGvDib32;
     glass->Create(60, 50, 0x80FF8000u);
     canvas.SetLayer(7, GV_LAYER_DIB32, 120, 40, 60, 50, glass);
