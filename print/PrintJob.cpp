@@ -186,7 +186,9 @@ int CPrintJob::Print(CGvPrinter* printer, double left, double top, double width,
             SheetCard& card = cards[index];
             enlarge(index);
             SendPercent(progress, 6 + 48 * column + 12 * row);
-            const bool ok = card.canvas->Print(printer, x, y, width, height, card.landscape ? 0 : 270) != FALSE;
+            // The job's canvases are never shown: a card that is its composite alone goes to the page uncomposed.
+            const bool ok
+                = card.canvas->PrintWithoutComposing(printer, x, y, width, height, card.landscape ? 0 : 270) != FALSE;
             if (lastPage && place == lastPlace[index]) {
                 card.canvas.reset();
                 if (enlarged == index)
