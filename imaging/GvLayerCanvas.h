@@ -113,6 +113,11 @@ public:
     // when the printer has no page to draw on.
     BOOL Print(CGvPrinter* printer, double x, double y, double width, double height, int angle);
     BOOL PrintBitmap(CGvPrinter* printer, double x, double y, double width, double height, int angle);
+    // Prints as Print does, for a canvas that is not shown again: where only
+    // one unmasked 24-bit layer over the whole canvas shows (the texts aside),
+    // that layer's picture goes to the page as the composed picture would, and
+    // the canvas is left uncomposed, marked for the next redraw.
+    BOOL PrintWithoutComposing(CGvPrinter* printer, double x, double y, double width, double height, int angle);
 
     // Painting with undo on one image layer.
     BOOL BeginEdit(int index);
@@ -161,6 +166,15 @@ protected:
     void MoveStep(int index, int x, int y);
     void MoveResizeStep(int index, int x, int y, int width, int height);
     void Compose(CGvDib* view, const GvLayer& layer);
+    // Printing: a picture of the canvas's size into the millimetre rectangle,
+    // turned; the plain texts shown in `visible` as printer text; the texts
+    // hidden for composing shown again.
+    static BOOL PrintPicture(const CGvDib& picture, CGvPrinter* printer, double x, double y, double width,
+                             double height, int angle);
+    void PrintTexts(CGvPrinter* printer, int angle, const BYTE* visible);
+    void ShowTextsAgain(const BYTE* visible);
+    // The image whose picture the composed canvas would be, or null (see PrintWithoutComposing).
+    CGvDib* SolePicture();
     void ClearArea(const CGvRect& area);
     // True when the first layer composed overwrites every pixel of the area.
     bool CoveredByFirstLayer(const CGvRect& area);

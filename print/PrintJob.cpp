@@ -153,9 +153,15 @@ int CPrintJob::Print(CGvPrinter* printer, double left, double top, double width,
 
     // One card at a time is held at the print scale; it goes back to its own
     // size when a place shows another card, so the sheet needs the memory of one
-    // enlarged canvas, not eight.
+    // enlarged canvas, not eight. A card printed for the last time (no later
+    // place of the last page shows it) is let go at once instead.
     // Printing a card composes it whole, so the resizes here leave that to it.
     const int scale = SheetPrintScale(printScale);
+    int lastPlace[kSheetPlaces];
+    for (int place = 0; place < kSheetPlaces; ++place)
+        if (cardOfPlace[place] >= 0)
+            lastPlace[cardOfPlace[place]] = place;
+    bool lastPage = false;
     int enlarged = -1;
     auto enlarge = [&](int index) {
         if (scale == 1 || enlarged == index)
@@ -177,11 +183,27 @@ int CPrintJob::Print(CGvPrinter* printer, double left, double top, double width,
             const int index = cardOfPlace[place];
             if (index < 0)
                 return true;
+            SheetCard& card = cards[index];
             enlarge(index);
             SendPercent(progress, 6 + 48 * column + 12 * row);
-            const SheetCard& card = cards[index];
-            return card.canvas->Print(printer, x, y, width, height, card.landscape ? 0 : 270) != FALSE;
+            // The job's canvases are never shown: a card that is its composite alone goes to the page uncomposed.
+            const bool ok
+                = card.canvas->PrintWithoutComposing(printer, x, y, width, height, card.landscape ? 0 : 270) != FALSE;
+            if (lastPage && place == lastPlace[index]) {
+                card.canvas.reset();
+                if (enlarged == index)
+                    enlarged = -1;
+            }
+            return ok;
         },
-        [&](int place) { SendPercent(progress, 12 * (1 + place)); });
+        [&](int place) { SendPercent(progress, 12 * (1 + place)); },
+        [&](int page, int pages) {
+            lastPage = page + 1 == pages;
+            // Every card covers its place with an opaque picture.
+            for (int place = 0; place < kSheetPlaces; ++place)
+                if (cardOfPlace[place] >= 0)
+                    printer->ReservePicture(layout.PlaceX(place / kSheetRows), layout.PlaceY(place % kSheetRows), width,
+                                            height);
+        });
     return printed ? 0 : PRINT_JOB_NOT_PRINTED;
 }

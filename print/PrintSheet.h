@@ -84,6 +84,9 @@ inline void DrawSheetCropMarks(CGvPrinter* printer, const PrintSheetLayout& layo
 using SheetPlaceProc = std::function<bool(int column, int row, int place, double x, double y)>;
 // After a place is done, its crop marks included (for the progress).
 using SheetAfterPlaceProc = std::function<void(int place)>;
+// Before each page starts: which page (one per copy, from 0) of how many; the
+// job may reserve its pictures' places on the printer then.
+using SheetBeforePageProc = std::function<void(int page, int pages)>;
 
 // Prints the document: one page per copy, each with every place in place order,
 // each place drawn by `drawPlace` and then given its crop marks when `cropMarks`
@@ -91,7 +94,8 @@ using SheetAfterPlaceProc = std::function<void(int place)>;
 // when no document could be started (no printer, a refused document, no copies)
 // or a page or place failed, in which case the document is ended at once.
 inline bool PrintSheetDocument(CGvPrinter* printer, const PrintSheetLayout& layout, BYTE cropMarks,
-                               const SheetPlaceProc& drawPlace, const SheetAfterPlaceProc& afterPlace = {})
+                               const SheetPlaceProc& drawPlace, const SheetAfterPlaceProc& afterPlace = {},
+                               const SheetBeforePageProc& beforePage = {})
 {
     if (!printer || !layout.IsPrintable())
         return false;
@@ -101,6 +105,8 @@ inline bool PrintSheetDocument(CGvPrinter* printer, const PrintSheetLayout& layo
         return false;
     }
     for (int copy = 0; copy < copies; ++copy) {
+        if (beforePage)
+            beforePage(copy, copies);
         if (printer->StartPage() <= 0) {
             printer->EndDoc();
             return false;

@@ -109,9 +109,21 @@ int CGvPrinter::StartDoc(const char* docName, BYTE flip)
     return m_printDialog.nCopies;
 }
 
+void CGvPrinter::ReservePicture(double x, double y, double width, double height)
+{
+    if (!CanDraw())
+        return;
+    // Where PlaceDib puts a picture of that rectangle.
+    m_reserved.emplace_back(static_cast<int>(x * m_pixelsPerMMX - m_horzOffset),
+                            static_cast<int>(y * m_pixelsPerMMY - m_vertOffset),
+                            static_cast<int>(width * m_pixelsPerMMX), static_cast<int>(height * m_pixelsPerMMY));
+}
+
 int CGvPrinter::StartPage()
 {
-    return m_dc ? m_dc->StartPage() : 0;
+    const int result = m_dc ? m_dc->StartPage(m_reserved) : 0;
+    m_reserved.clear();
+    return result;
 }
 
 int CGvPrinter::EndPage()
@@ -121,6 +133,7 @@ int CGvPrinter::EndPage()
 
 void CGvPrinter::EndDoc()
 {
+    m_reserved.clear();
     if (m_dc) {
         m_dc->EndDoc();
         m_dc.reset();
@@ -147,14 +160,16 @@ bool CGvPrinter::DrawLine(double x1, double y1, double x2, double y2)
         != FALSE;
 }
 
-bool CGvPrinter::DrawDib(const PackedDib* dib, double x, double y, double width, double height)
+bool CGvPrinter::PlaceDib(const PackedDib* dib, bool quarterTurn, double x, double y, double width, double height,
+                          RECT* device)
 {
     if (!CanDraw())
         return false;
     if (!dib || ValidatePackedDibHeader(dib) != PackedDibCheck::Ok)
         return false;
-    const int pictureWidth = dib->biWidth;
-    const int pictureHeight = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
+    const int dibHeight = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
+    const int pictureWidth = quarterTurn ? dibHeight : dib->biWidth;
+    const int pictureHeight = quarterTurn ? dib->biWidth : dibHeight;
 
     m_dibOriginX = x * m_pixelsPerMMX - m_horzOffset;
     m_dibOriginY = y * m_pixelsPerMMY - m_vertOffset;
@@ -162,12 +177,31 @@ bool CGvPrinter::DrawDib(const PackedDib* dib, double x, double y, double width,
     const double deviceHeight = height * m_pixelsPerMMY;
     m_dibScaleX = deviceWidth / pictureWidth;
     m_dibScaleY = deviceHeight / pictureHeight;
+    device->left = static_cast<int>(m_dibOriginX);
+    device->top = static_cast<int>(m_dibOriginY);
+    device->right = static_cast<int>(deviceWidth);  // the size
+    device->bottom = static_cast<int>(deviceHeight);
+    return true;
+}
 
+bool CGvPrinter::DrawDib(const PackedDib* dib, double x, double y, double width, double height)
+{
+    RECT to;
+    if (!PlaceDib(dib, false, x, y, width, height, &to))
+        return false;
+    const int pictureHeight = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
     // The context stretches by picking source pixels (colour on colour), never by blending.
-    return m_dc->StretchDIBits(static_cast<int>(m_dibOriginX), static_cast<int>(m_dibOriginY),
-                               static_cast<int>(deviceWidth), static_cast<int>(deviceHeight), 0, 0, pictureWidth,
-                               pictureHeight, PackedDibBits(dib), dib, DIB_RGB_COLORS, SRCCOPY)
+    return m_dc->StretchDIBits(to.left, to.top, to.right, to.bottom, 0, 0, dib->biWidth, pictureHeight,
+                               PackedDibBits(dib), dib, DIB_RGB_COLORS, SRCCOPY)
         != 0;
+}
+
+bool CGvPrinter::DrawTurnedDib(const PackedDib* dib, int angle, double x, double y, double width, double height)
+{
+    RECT to;
+    if ((angle != 90 && angle != 270) || !PlaceDib(dib, true, x, y, width, height, &to))
+        return false;
+    return m_dc->StretchTurnedDIBits(to.left, to.top, to.right, to.bottom, PackedDibBits(dib), dib, angle);
 }
 
 void CGvPrinter::MapRect(int* x, int* y, int* width, int* height) const

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "imaging/GvLibBase.h"
 #include "imaging/PackedDib.h"
@@ -28,6 +29,10 @@ public:
     // other orientation without changing the stored settings. Returns the copy
     // count the record holds, or 0 when no document could be started.
     int StartDoc(const char* docName, BYTE flip);
+    // An opaque picture will be drawn over this millimetre rectangle of the
+    // next page (DrawDib or DrawTurnedDib with the same rectangle): the device
+    // need not whiten it first.
+    void ReservePicture(double x, double y, double width, double height);
     int StartPage();
     int EndPage();
     // Ends the document, closes the device context and restores the cursor.
@@ -37,6 +42,10 @@ public:
     bool DrawLine(double x1, double y1, double x2, double y2);
     // Stretches the whole picture into the rectangle.
     bool DrawDib(const PackedDib* dib, double x, double y, double width, double height);
+    // The same for the picture turned clockwise by 90 or 270 degrees, as
+    // DrawDib draws a turned copy of it, where the device can pick the pixels
+    // straight from the picture; false, with nothing drawn, where it cannot.
+    bool DrawTurnedDib(const PackedDib* dib, int angle, double x, double y, double width, double height);
     // Picture pixels of the last DrawDib to device pixels, in place.
     void MapRect(int* x, int* y, int* width, int* height) const;
 
@@ -47,6 +56,11 @@ public:
 protected:
     bool CreatePrinterDC(BYTE flip);
     bool CanDraw() const;
+    // Maps the millimetre rectangle of a picture (turned a quarter or not) to
+    // the device and keeps its origin and scale for MapRect; `device` receives
+    // the corner and the size. False when nothing can be drawn.
+    bool PlaceDib(const PackedDib* dib, bool quarterTurn, double x, double y, double width, double height,
+                  RECT* device);
 
     PRINTDLGA m_printDialog;  // device mode, device names and copy count, kept between dialogs
     std::unique_ptr<CPrinterDC> m_dc;  // between StartDoc and EndDoc
@@ -62,6 +76,7 @@ protected:
     double m_dibOriginY { 0 };
     double m_dibScaleX { 0 };  // device pixels per picture pixel of that picture
     double m_dibScaleY { 0 };
+    std::vector<QRect> m_reserved;  // device rectangles of the next page's pictures
     bool m_cursorSaved { false };
     int m_savedCursor { 0 };  // the cursor shown before the document started
 };

@@ -4,10 +4,13 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/gdi/StretchRows.h"
 
 namespace {
 QColor ToQColor(COLORREF c)
@@ -418,9 +421,28 @@ std::vector<int> PickMap(const QPainter& painter, const QRect& clip, bool hasCli
         QPainter p(&line);
         p.setRenderHints(painter.renderHints());
         p.translate(horizontal ? t.dx() : 0.0, horizontal ? 0.0 : t.dy());
-        if (hasClip)
-            p.setClipRect(horizontal ? QRect(clip.x(), 0, clip.width(), 1) : QRect(0, clip.y(), 1, clip.height()));
-        DrawStretched(p, numbers, probe);
+        if (horizontal) {
+            if (hasClip)
+                p.setClipRect(QRect(clip.x(), 0, clip.width(), 1));
+            DrawStretched(p, numbers, probe);
+        } else {
+            // Qt shares a transfer of many rows out among helper threads, whose
+            // start costs more than picking a line one pixel wide: the column
+            // goes in bands of rows few enough to stay on this thread. The row
+            // a line picks depends on that line alone, not on the band.
+            const int dy = static_cast<int>(t.dy());
+            int top = std::max(-dy, probe.target.y() - 2);
+            int bottom = std::min(length - dy, probe.target.y() + probe.target.height() + 2);
+            if (hasClip) {
+                top = std::max(top, clip.y());
+                bottom = std::min(bottom, clip.y() + clip.height());
+            }
+            constexpr int kBandRows = 64;
+            for (int band = top; band < bottom; band += kBandRows) {
+                p.setClipRect(QRect(0, band, 1, std::min(kBandRows, bottom - band)));
+                DrawStretched(p, numbers, probe);
+            }
+        }
     }
     map.resize(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) {
@@ -450,20 +472,25 @@ bool PickedRange(const std::vector<int>& map, int* first, int* end)
     return true;
 }
 
-// A large 24-bit picture stretched onto a 32-bit raster page (a printer page at
-// 600 dots per inch takes eight of 2000 x 1300): Qt's general transfer works
-// through per-pixel fetches and helper threads. Here the rows are written
-// straight into the page, with the source pixels Qt itself picks for that
-// geometry (see PickMap), so the page gets the same bytes. Anything unusual
-// (part of a picture, mirrored across, unscaled, clipped to more than a
-// rectangle, blended or antialiased) goes to Qt as before.
-bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
+// Where a transfer onto a 32-bit raster page lands and which picture pixel
+// each page pixel takes, found by probing Qt (see PickMap) for a transfer of a
+// picture of `source` size; false where Qt would not draw it as one plain
+// picking (unscaled, mirrored across, clipped to more than a rectangle,
+// blended or antialiased, or not onto such a page).
+struct ProbedTransfer {
+    QImage* page { nullptr };
+    std::vector<int> columns;  // picture column of each page column, -1 where nothing lands
+    std::vector<int> lines;    // picture row (in memory order) of each page row
+    int x0 { 0 }, x1 { 0 }, y0 { 0 }, y1 { 0 };  // the page pixels written
+};
+
+bool ProbeTransfer(QPainter& painter, const Stretch& s, ProbedTransfer& out)
 {
-    if (!g_stretchByProbes || rows.format() != QImage::Format_BGR888 || s.mirrorX)
+    if (!g_stretchByProbes || s.mirrorX)
         return false;
     if (s.source.width() == s.target.width() || s.source.height() == s.target.height())
         return false;
-    if (s.source != rows.rect() || !painter.device() || painter.device()->devType() != QInternal::Image)
+    if (!painter.device() || painter.device()->devType() != QInternal::Image)
         return false;
     auto* page = static_cast<QImage*>(painter.device());
     if (page->format() != QImage::Format_RGB32 || !page->isDetached() || painter.opacity() != 1.0
@@ -480,45 +507,88 @@ bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s)
             return false;
         clip = region.boundingRect();
     }
-    const std::vector<int> columns = PickMap(painter, clip, hasClip, page->width(), s, true);
-    const std::vector<int> lines = PickMap(painter, clip, hasClip, page->height(), s, false);
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (columns.empty() || lines.empty() || !PickedRange(columns, &x0, &x1) || !PickedRange(lines, &y0, &y1))
-        return false;
-    // Byte offsets of the picked pixels; all but the row's last pixel are read
-    // as one 32-bit word (its fourth byte still lies in the row).
-    const qsizetype last = 3 * static_cast<qsizetype>(rows.width() - 1);
-    std::vector<qsizetype> offsets(static_cast<std::size_t>(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        offsets[static_cast<std::size_t>(x - x0)] = 3 * static_cast<qsizetype>(columns[static_cast<std::size_t>(x)]);
-    // Unmirrored, the offsets never fall, so those read as words come first.
-    std::size_t wordPixels = 0;
-    while (wordPixels < offsets.size() && offsets[wordPixels] < last)
-        ++wordPixels;
-    for (std::size_t i = wordPixels; i < offsets.size(); ++i)
-        if (offsets[i] < last)
-            return false;  // not in order after all: Qt draws it
-    uchar* bits = page->bits();
-    const qsizetype stride = page->bytesPerLine();
-    const std::size_t rowBytes = offsets.size() * sizeof(QRgb);
-    for (int y = y0; y < y1; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + x0;
-        // A page row picking the same picture row as the one above is its copy.
-        if (y > y0 && lines[static_cast<std::size_t>(y)] == lines[static_cast<std::size_t>(y) - 1]) {
-            std::memcpy(out, reinterpret_cast<const QRgb*>(bits + (y - 1) * stride) + x0, rowBytes);
-            continue;
+    out.page = page;
+    out.columns = PickMap(painter, clip, hasClip, page->width(), s, true);
+    out.lines = PickMap(painter, clip, hasClip, page->height(), s, false);
+    return !out.columns.empty() && !out.lines.empty() && PickedRange(out.columns, &out.x0, &out.x1)
+        && PickedRange(out.lines, &out.y0, &out.y1);
+}
+
+// Writes the page rows of the transfer, `pick` filling one row for a picture
+// row (in memory order). Page rows picking the same picture row are copies of
+// one picked row.
+template <class Pick>
+void WriteProbedRows(const ProbedTransfer& plan, Pick pick)
+{
+    uchar* bits = plan.page->bits();
+    const qsizetype stride = plan.page->bytesPerLine();
+    const auto n = static_cast<std::size_t>(plan.x1 - plan.x0);
+    std::vector<std::uint32_t> picked(n);
+    int pickedLine = -1;
+    for (int y = plan.y0; y < plan.y1; ++y) {
+        const int line = plan.lines[static_cast<std::size_t>(y)];
+        if (line != pickedLine) {
+            pick(line, picked.data());
+            pickedLine = line;
         }
-        const uchar* from = rows.constScanLine(lines[static_cast<std::size_t>(y)]);
-        for (std::size_t i = 0; i < wordPixels; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, from + offsets[i], 4);
-            out[i] = 0xFF000000u | v;
-        }
-        for (std::size_t i = wordPixels; i < offsets.size(); ++i) {
-            const uchar* p = from + offsets[i];
-            out[i] = 0xFF000000u | static_cast<QRgb>(p[2]) << 16 | static_cast<QRgb>(p[1]) << 8 | p[0];
-        }
+        std::memcpy(bits + y * stride + 4 * static_cast<qsizetype>(plan.x0), picked.data(), n * sizeof(std::uint32_t));
     }
+}
+
+// A large 24-bit picture stretched onto a 32-bit raster page (a printer page at
+// 600 dots per inch takes eight of 2000 x 1300): Qt's general transfer works
+// through per-pixel fetches and helper threads. Here the rows are written
+// straight into the page, with the source pixels Qt itself picks for that
+// geometry, so the page gets the same bytes. Anything unusual (part of a
+// picture, see ProbeTransfer) goes to Qt as before.
+bool StretchByProbes(QPainter& painter, const QImage& rows, const Stretch& s, QRect* written)
+{
+    if (rows.format() != QImage::Format_BGR888 || s.source != rows.rect())
+        return false;
+    ProbedTransfer plan;
+    if (!ProbeTransfer(painter, s, plan))
+        return false;
+    // Byte offsets of the picked pixels in a picture row.
+    std::vector<std::ptrdiff_t> offsets(static_cast<std::size_t>(plan.x1 - plan.x0));
+    for (int x = plan.x0; x < plan.x1; ++x)
+        offsets[static_cast<std::size_t>(x - plan.x0)] = 3 * static_cast<std::ptrdiff_t>(plan.columns[static_cast<std::size_t>(x)]);
+    const StretchRowPicker picker(std::move(offsets), 3 * static_cast<std::ptrdiff_t>(rows.width()));
+    if (!picker.IsUsable())
+        return false;  // not in order after all: Qt draws it
+    WriteProbedRows(plan, [&](int line, std::uint32_t* out) { picker.Pick(rows.constScanLine(line), out); });
+    *written = QRect(plan.x0, plan.y0, plan.x1 - plan.x0, plan.y1 - plan.y0);
+    return true;
+}
+
+// The same for the picture turned clockwise by a quarter turn, without turning
+// it first: the transfer is probed as that of the turned copy (bottom-up, as a
+// new picture is made), and each of its pixels is read where the turn takes it
+// from. A row of the turned picture is a column of this one.
+bool StretchTurnedByProbes(QPainter& painter, const QImage& rows, bool bottomUp, const QRect& target, int angle,
+                           QRect* written)
+{
+    if (rows.format() != QImage::Format_BGR888 || (angle != 90 && angle != 270))
+        return false;
+    const int w = rows.width(), h = rows.height();
+    ProbedTransfer plan;
+    if (!ProbeTransfer(painter, Stretch { QRect(0, 0, h, w), target, false, true }, plan))
+        return false;
+    // Turned pixel (j, i) is this picture's (i, h - 1 - j) for 90 degrees and
+    // (w - 1 - i, j) for 270: along a page row j runs, so each page column
+    // reads its own picture row.
+    std::vector<std::ptrdiff_t> rowStarts(static_cast<std::size_t>(plan.x1 - plan.x0));
+    for (int x = plan.x0; x < plan.x1; ++x) {
+        const int j = plan.columns[static_cast<std::size_t>(x)];
+        const int y = angle == 90 ? h - 1 - j : j;
+        rowStarts[static_cast<std::size_t>(x - plan.x0)] = static_cast<std::ptrdiff_t>(bottomUp ? h - 1 - y : y) * rows.bytesPerLine();
+    }
+    const uchar* first = rows.constBits();
+    WriteProbedRows(plan, [&](int line, std::uint32_t* out) {
+        const int i = w - 1 - line;  // the turned copy's rows run bottom-up
+        const int x = angle == 90 ? i : w - 1 - i;
+        PickScattered(first + 3 * static_cast<std::ptrdiff_t>(x), rowStarts.data(), rowStarts.size(), x + 1 < w, out);
+    });
+    *written = QRect(plan.x0, plan.y0, plan.x1 - plan.x0, plan.y1 - plan.y0);
     return true;
 }
 }  // namespace
@@ -571,9 +641,27 @@ int CDC::StretchDIBits(int xDst, int yDst, int cxDst, int cyDst, int xSrc, int y
 
     const QRect source(xSrc, ySrc, cxSrc, cySrc);
     const Stretch stretch { source, QRect(xDst, yDst, cxDst, cyDst), mirrorX, mirrorY };
-    if (!StretchByProbes(*m_painter, rows, stretch))
+    QRect written;
+    if (StretchByProbes(*m_painter, rows, stretch, &written)) {
+        PixelsOverwritten(written);
+    } else {
+        PrepareToDraw(m_painter->deviceTransform().mapRect(QRectF(stretch.target)).toAlignedRect());
         DrawStretched(*m_painter, rows, stretch);
+    }
     return cySrc;
+}
+
+bool CDC::StretchTurnedDIBits(int xDst, int yDst, int cxDst, int cyDst, const void* bits, const BITMAPINFOHEADER* info,
+                              int angle)
+{
+    QImage rows;
+    if (!m_painter || cxDst <= 0 || cyDst <= 0 || !WrapRows(info, bits, rows))
+        return false;
+    QRect written;
+    if (!StretchTurnedByProbes(*m_painter, rows, info->biHeight > 0, QRect(xDst, yDst, cxDst, cyDst), angle, &written))
+        return false;
+    PixelsOverwritten(written);
+    return true;
 }
 
 int CDC::SetDIBitsToDevice(int xDst, int yDst, int cx, int cy, int xSrc, int ySrc, const void* bits,

@@ -10,6 +10,7 @@
 class QPainter;
 class QPaintDevice;
 class QImage;
+class QRect;
 class CWnd;
 
 // Raster operations for lines and shapes.
@@ -99,6 +100,19 @@ public:
                       const void* bits, const BITMAPINFOHEADER* info, UINT usage, DWORD rop);
     int SetDIBitsToDevice(int xDst, int yDst, int cx, int cy, int xSrc, int ySrc,
                           const void* bits, const BITMAPINFOHEADER* info);
+    // The whole 24-bit picture turned clockwise by 90 or 270 degrees, drawn as
+    // StretchDIBits draws a bottom-up turned copy of it, without making the
+    // copy. False, with nothing drawn, where the context cannot pick it that
+    // way (the caller then turns a copy).
+    bool StretchTurnedDIBits(int xDst, int yDst, int cxDst, int cyDst, const void* bits, const BITMAPINFOHEADER* info,
+                             int angle);
+
+    // Picture transfers tell the device what they cover (device pixels): the
+    // rectangle a transfer wrote itself, and the one Qt is about to draw a
+    // picture into. A printer page uses this to whiten late what only a
+    // picture was going to cover.
+    virtual void PixelsOverwritten(const QRect& device) { (void)device; }
+    virtual void PrepareToDraw(const QRect& device) { (void)device; }
 
     // Intersects further drawing with a rectangle.
     void IntersectClipRect(const RECT& rect);

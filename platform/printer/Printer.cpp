@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
 
 #include "platform/dialogs/Text.h"
 #include "platform/printer/PrinterInternal.h"
@@ -206,15 +209,65 @@ void RecordMemoryJob(MemoryPrintJob job)
     State().jobs.push_back(std::move(job));
 }
 
-QImage TakeBlankMemoryPage(int width, int height)
+namespace {
+
+// A new page raster. A page of 600 dots per inch is 133 MB: in pages of 4 KiB
+// the system would fault in 34,000 of them on the first touch, which costs
+// more than drawing the sheet, so the raster is laid on huge-page bounds and
+// asks for huge pages (a hint; without them it is an ordinary block).
+QImage NewPageRaster(int width, int height)
+{
+    constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+    const qsizetype stride = 4 * static_cast<qsizetype>(width);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || bytes / static_cast<std::size_t>(height) != static_cast<std::size_t>(stride))
+        return QImage();
+    if (bytes < 2 * kHugePage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block)
+        return QImage(width, height, QImage::Format_RGB32);
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(block), width, height, stride, QImage::Format_RGB32,
+                  [](void* memory) { std::free(memory); }, block);
+}
+
+}  // namespace
+
+QImage TakeBlankMemoryPage(int width, int height, const QRegion& keep)
 {
     QImage page = std::exchange(State().spare, QImage());
     // Allocating and zeroing a page of 600 dots per inch costs more than filling it again.
     if (page.width() != width || page.height() != height || page.format() != QImage::Format_RGB32 || !page.isDetached())
-        page = QImage(width, height, QImage::Format_RGB32);
+        page = NewPageRaster(width, height);
     if (!page.isNull())
-        page.fill(Qt::white);
+        WhitenPage(page, QRegion(page.rect()) - keep);
     return page;
+}
+
+void WhitenPage(QImage& page, const QRegion& area)
+{
+    // White in this format is every byte 0xFF. Whole rows go as one block: a
+    // fill of that size is streamed past the caches by memset.
+    uchar* bits = page.bits();
+    const qsizetype stride = page.bytesPerLine();
+    const QRegion inside = area & page.rect();
+    for (auto band = inside.begin(); band != inside.end();) {
+        const int top = band->top(), bottom = band->bottom() + 1;
+        auto next = band;
+        while (next != inside.end() && next->top() == top)
+            ++next;
+        if (next - band == 1 && band->left() == 0 && band->width() == page.width() && stride == 4 * page.width()) {
+            std::memset(bits + top * stride, 0xFF, static_cast<std::size_t>(stride * (bottom - top)));
+        } else {
+            for (int y = top; y < bottom; ++y)
+                for (auto span = band; span != next; ++span)
+                    std::memset(bits + y * stride + 4 * static_cast<qsizetype>(span->left()), 0xFF,
+                                4 * static_cast<std::size_t>(span->width()));
+        }
+        band = next;
+    }
 }
 
 void KeepMemoryPage(const QImage& page)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,7 +126,10 @@ public:
 
     // > 0 when the document started, SP_ERROR otherwise.
     int StartDoc(const std::string& docName);
-    int StartPage();
+    // `pictures`: rectangles (device pixels) that opaque pictures will cover
+    // on this page; a raster page leaves them to those pictures instead of
+    // whitening them first, and whitens what of them is left at EndPage.
+    int StartPage(const std::vector<QRect>& pictures = {});
     int EndPage();
     int EndDoc();
     bool IsDocStarted() const;
@@ -138,6 +142,9 @@ public:
     // Lines as on a printer: one dot wide with the default pen, end point left out.
     // On the vector devices this is one line rather than a row of dots.
     BOOL LineTo(int x, int y);
+
+    void PixelsOverwritten(const QRect& device) override;
+    void PrepareToDraw(const QRect& device) override;
 
     struct Impl;
 
@@ -163,6 +170,7 @@ struct MemoryPrinterSetup {
     int paperWidth { 0 };  // whole paper, pixels; 0 = printable size plus twice the offset
     int paperHeight { 0 };
     bool startDocFails { false };  // StartDoc reports an error
+    bool whitenWholePage { false };  // whiten every page whole, the places of pictures too (the reference)
 };
 
 struct MemoryPrintJob {

@@ -33,6 +33,7 @@ struct CPrinterDC::Impl {
     MemoryPrinterSetup memory;  // oriented as the context
     MemoryPrintJob job;
     QImage page;
+    QRegion unwhitened;  // of the page: kept for pictures that have not covered it yet
 
     QPainter painter;
     bool docStarted { false };
@@ -222,15 +223,25 @@ int CPrinterDC::StartDoc(const std::string& docName)
     return 1;
 }
 
-int CPrinterDC::StartPage()
+int CPrinterDC::StartPage(const std::vector<QRect>& pictures)
 {
     Impl& d = *m_impl;
     if (!d.docStarted || d.inPage)
         return SP_ERROR;
     if (d.kind == PrinterKind::Memory) {
-        d.page = TakeBlankMemoryPage(d.memory.paperWidth, d.memory.paperHeight);
+        // Whitening the page costs about as much as drawing the pictures, so
+        // their places are left to them. Two dots in from each edge, so that
+        // the picture surely covers all of what was left; nothing outside the
+        // printable area, which they never reach.
+        const QRect printable(d.memory.offsetX, d.memory.offsetY, d.memory.horzRes, d.memory.vertRes);
+        QRegion keep;
+        if (!d.memory.whitenWholePage)
+            for (const QRect& r : pictures)
+                keep += r.translated(d.memory.offsetX, d.memory.offsetY).adjusted(2, 2, -2, -2) & printable;
+        d.page = TakeBlankMemoryPage(d.memory.paperWidth, d.memory.paperHeight, keep);
         if (d.page.isNull())
             return SP_ERROR;
+        d.unwhitened = keep;
         d.painter.begin(&d.page);
         // The origin is the printable corner; nothing lands outside the printable area.
         d.painter.translate(d.memory.offsetX, d.memory.offsetY);
@@ -257,6 +268,9 @@ int CPrinterDC::EndPage()
     ++d.pagesEnded;
     if (d.kind == PrinterKind::Memory) {
         d.painter.end();
+        // A place whose picture never came (a sheet that failed) is white.
+        WhitenPage(d.page, d.unwhitened);
+        d.unwhitened = QRegion();
         KeepMemoryPage(d.page);
         d.job.pages.push_back(std::move(d.page));
         d.page = QImage();
@@ -319,6 +333,22 @@ BOOL CPrinterDC::LineTo(int x, int y)
     }
     m_current = { x, y };
     return TRUE;
+}
+
+void CPrinterDC::PixelsOverwritten(const QRect& device)
+{
+    if (m_impl->inPage && !m_impl->unwhitened.isEmpty())
+        m_impl->unwhitened -= device;
+}
+
+void CPrinterDC::PrepareToDraw(const QRect& device)
+{
+    Impl& d = *m_impl;
+    if (!d.inPage || d.unwhitened.isEmpty())
+        return;
+    const QRegion part = d.unwhitened & device;
+    WhitenPage(d.page, part);
+    d.unwhitened -= part;
 }
 
 int CPrinterDC::CopiesOnDevice() const

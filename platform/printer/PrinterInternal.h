@@ -2,6 +2,7 @@
 // layer; not for the rest of the program.
 #pragma once
 
+#include <QRegion>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,11 @@ TestPrinter CurrentTestPrinter();
 const MemoryPrinterSetup& CurrentMemorySetup();
 void RecordMemoryJob(MemoryPrintJob job);
 // The in-memory page's raster, kept from page to page: a page of the paper's
-// size, white, that no finished page shares any more (else a new one).
-QImage TakeBlankMemoryPage(int width, int height);
+// size that no finished page shares any more (else a new one), white except
+// inside `keep`, which holds what it held.
+QImage TakeBlankMemoryPage(int width, int height, const QRegion& keep = QRegion());
+// Whitens the part of the page inside `area`.
+void WhitenPage(QImage& page, const QRegion& area);
 // A finished page goes to the job and stays at hand for the next one.
 void KeepMemoryPage(const QImage& page);
 

@@ -1,11 +1,13 @@
-// Helpers shared by the imaging tests: a recorder for the "GvLib" reports and
-// text pictures of small images.
+// Helpers shared by the imaging tests (and the tests of what prints images): a
+// recorder for the "GvLib" reports, text pictures of small images, and
+// pictures of random pixels.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "imaging/GvDib.h"
+#include "imaging/GvDib24.h"
 #include "platform/dialogs/MessageBox.h"
 
 // Records every message box while it lives instead of showing it.
@@ -45,4 +47,18 @@ inline std::string Lines(std::initializer_list<const char*> rows)
         out += '\n';
     }
     return out;
+}
+
+// A 24-bit picture of single-pixel detail, so that any pixel taken from the
+// wrong place shows.
+inline CGvDib24* NoisePicture(int w, int h, unsigned seed)
+{
+    auto* dib = new CGvDib24;
+    dib->Create(w, h, 0u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return dib;
 }

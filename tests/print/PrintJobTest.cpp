@@ -9,6 +9,7 @@
 #include "imaging/GvLayerCanvas.h"
 #include "imaging/printer/GvPrinter.h"
 #include "print/PrintJob.h"
+#include "tests/imaging/ImagingTestSupport.h"
 #include "tests/print/PrintTestCards.h"
 #include "tests/printer/PrintTestSupport.h"
 
@@ -238,30 +239,16 @@ TEST_F(PrintJobTest, WithoutAPrinterTheJobReportsThatNothingWasPrinted)
 
 }  // namespace
 
-namespace {
-
-// A picture of single-pixel detail, so that every picked pixel shows.
-CGvDib24* NoisePicture(int w, int h, unsigned seed)
-{
-    auto* dib = new CGvDib24;
-    dib->Create(w, h, 0u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            dib->SetPixel(x, y, 0xFF000000u | (seed >> 8));
-        }
-    return dib;
-}
-
-}  // namespace
-
 TEST_F(PrintJobTest, PagesAreTheSameWhetherQtOrOurOwnLoopStretchesTheCards)
 {
     // Landscape and portrait cards with plain texts, at print scales 1 and 3,
-    // two copies with crop marks: the pages written straight into the raster
-    // against Qt's own transfer, as the pages were made before.
+    // two copies with crop marks, one place empty: the pages written straight
+    // into the raster, the cards' places left to them, against Qt's own
+    // transfer onto pages whitened whole, as the pages were made before.
     CPrintJob job;
     for (int k = 0; k < 8; ++k) {
+        if (k == 6)
+            continue;
         SavedCardSpec wanted;
         wanted.orientation = k == 2 || k == 5 ? 1 : 0;
         wanted.composite = wanted.orientation ? NoisePicture(264, 440, 7u * k + 1) : NoisePicture(440, 264, 7u * k + 1);
@@ -273,19 +260,33 @@ TEST_F(PrintJobTest, PagesAreTheSameWhetherQtOrOurOwnLoopStretchesTheCards)
         return true;
     });
     ASSERT_TRUE(printer->ShowPrintDialog(PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE));
+    struct Way {
+        bool ownLoop;
+        bool whitenWholePage;
+    };
+    const Way ways[] = { { false, true }, { true, false }, { false, false }, { true, true } };
+    // Each sheet follows one of other cards, whose page the device keeps for the next.
+    CPrintJob other;
+    for (int k = 0; k < 8; ++k)
+        other.SetFileName(SolidCard(k).c_str(), 7 - k);
     for (int scale : { 1, 3 }) {
-        std::vector<QImage> pages[2];
-        for (bool ownLoop : { false, true }) {
-            SetStretchByProbesForTesting(ownLoop);
+        std::vector<QImage> pages[4];
+        for (int w = 0; w < 4; ++w) {
+            SetStretchByProbesForTesting(ways[w].ownLoop);
+            MemoryPrinterSetup setup = A4Page();
+            setup.whitenWholePage = ways[w].whitenWholePage;
+            SetMemoryPrinterForTesting(setup);
+            ASSERT_EQ(Print(other, 2, 0), 0);
+            TakeMemoryPrintJobs();
             ASSERT_EQ(Print(job, scale, 1), 0);
             auto jobs = TakeMemoryPrintJobs();
             ASSERT_EQ(jobs.size(), 1u);
-            pages[ownLoop] = jobs[0].pages;
+            pages[w] = jobs[0].pages;
+            ASSERT_EQ(pages[w].size(), 2u);
         }
         SetStretchByProbesForTesting(true);
-        ASSERT_EQ(pages[1].size(), 2u);
-        ASSERT_EQ(pages[0].size(), 2u);
-        EXPECT_TRUE(pages[1][0] == pages[0][0]) << "scale " << scale;
+        for (int w = 1; w < 4; ++w)
+            EXPECT_TRUE(pages[w][0] == pages[0][0]) << "scale " << scale << ", way " << w;
         // The second page starts white again although the first is still held.
         EXPECT_TRUE(pages[1][1] == pages[1][0]) << "scale " << scale;
     }

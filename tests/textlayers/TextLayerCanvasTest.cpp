@@ -17,6 +17,7 @@
 #include "imaging/printer/GvPrinter.h"
 #include "platform/gdi/DC.h"
 #include "platform/window/App.h"
+#include "tests/imaging/ImagingTestSupport.h"
 
 namespace {
 
@@ -312,3 +313,92 @@ TEST_F(PrintedText, TheCanvasPrintsItsPlainTextAsPrinterTextInTheTurnedBox)
 }
 
 }  // namespace
+
+namespace {
+
+// Two texts apart, one beside a half-transparent picture.
+void FillCard(CGvLayerCanvas& canvas)
+{
+    ASSERT_TRUE(canvas.Create(200, 100, 0u));
+    canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, 200, 100, NoisePicture(200, 100, 5));
+    auto* glass = new CGvDib32;
+    glass->Create(60, 50, 0x80FF8000u);
+    canvas.SetLayer(7, GV_LAYER_DIB32, 120, 40, 60, 50, glass);
+    canvas.SetLayer(14, GV_LAYER_TEXT, 10, 5, 90, 30, PlainText("Top", 90, 30, 0xFF0000, 0x0000FF));
+    canvas.SetLayer(16, GV_LAYER_TEXT, 100, 60, 90, 30, PlainText("Low", 90, 30, 0x00FF00, 0x0000FF));
+    canvas.Redraw(1);
+}
+
+}  // namespace
+
+TEST_F(PrintedText, AfterPrintingTheCanvasIsAsAWholeRedrawLeavesIt)
+{
+    // Printing composes the picture without the texts and then shows them
+    // again: the canvas must end with every pixel a whole redraw gives, and
+    // with all of it still marked for the window, whichever turn was printed.
+    for (int angle : { 0, 90, 270 }) {
+        CGvLayerCanvas printed, reference;
+        FillCard(printed);
+        FillCard(reference);
+        printed.CGvSurface::CommitDirty();
+        CGvPrinter printer;
+        ASSERT_EQ(printer.StartDoc("Card", 0), 1);
+        ASSERT_GT(printer.StartPage(), 0);
+        EXPECT_TRUE(printed.Print(&printer, 10, 10, 50, 100, angle));
+        printer.EndPage();
+        printer.EndDoc();
+        TakePage();
+        reference.Redraw(1);
+        const std::size_t bytes = static_cast<std::size_t>(reference.GetStride()) * reference.GetHeight();
+        EXPECT_EQ(std::memcmp(printed.GetBits(), reference.GetBits(), bytes), 0) << angle;
+        CGvRect marked;
+        printed.CGvSurface::GetDirtyRect(marked);
+        EXPECT_EQ(marked.left, 0);
+        EXPECT_EQ(marked.top, 0);
+        EXPECT_EQ(marked.right, 200);
+        EXPECT_EQ(marked.bottom, 100);
+    }
+}
+
+TEST_F(PrintedText, ACardNotShownAgainPrintsTheSamePageUncomposed)
+{
+    // A picture with plain texts (the picture larger than the canvas, shown
+    // through its view) prints from the layer's own picture; with a second
+    // picture shown too it is composed as Print does. The page is the same
+    // either way, at every turn.
+    for (bool alone : { true, false }) {
+        for (int angle : { 0, 90, 180, 270 }) {
+            QImage pages[2];
+            for (int way = 0; way < 2; ++way) {
+                CGvLayerCanvas canvas;
+                ASSERT_TRUE(canvas.Create(200, 100, 0u));
+                canvas.SetLayer(0, GV_LAYER_DIB24, 0, 0, 200, 100, NoisePicture(400, 200, 9));
+                canvas.SetLayer(14, GV_LAYER_TEXT, 10, 5, 90, 30, PlainText("Top", 90, 30, 0xFF0000, 0x0000FF));
+                if (!alone) {
+                    auto* glass = new CGvDib32;
+                    glass->Create(60, 50, 0x80FF8000u);
+                    canvas.SetLayer(7, GV_LAYER_DIB32, 120, 40, 60, 50, glass);
+                }
+                canvas.Redraw(1);
+                canvas.CGvSurface::CommitDirty();
+                CGvPrinter printer;
+                ASSERT_EQ(printer.StartDoc("Card", 0), 1);
+                ASSERT_GT(printer.StartPage(), 0);
+                const BOOL ok = way == 0 ? canvas.Print(&printer, 10, 10, 50, 100, angle)
+                                         : canvas.PrintWithoutComposing(&printer, 10, 10, 50, 100, angle);
+                EXPECT_TRUE(ok);
+                printer.EndPage();
+                printer.EndDoc();
+                pages[way] = TakePage();
+                EXPECT_EQ(canvas.layers[14].visible, 1);
+                // The canvas is marked for a whole redraw, which brings it back.
+                CGvRect marked;
+                canvas.CGvSurface::GetDirtyRect(marked);
+                EXPECT_EQ(marked.right - marked.left, 200);
+                EXPECT_EQ(marked.bottom - marked.top, 100);
+            }
+            ASSERT_FALSE(pages[0].isNull());
+            EXPECT_TRUE(pages[0] == pages[1]) << (alone ? "alone, " : "with a second picture, ") << angle;
+        }
+    }
+}
