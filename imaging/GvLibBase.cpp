@@ -16,6 +16,29 @@
 
 #include "platform/dialogs/MessageBox.h"
 
+// Large picture blocks come fresh from the kernel on every allocation, and
+// faulting them in a 4 KiB page at a time costs more than most of the work
+// done on them; asking for huge pages on the block's whole 2 MiB stretches
+// makes the first touch several times cheaper. The advice covers only this
+// block's own memory, never the heap around it.
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+constexpr std::size_t kAdviseFrom = 2 * kHugePage;
+
+}  // namespace
+
+void GvAdviseHugePages(void* block, std::size_t bytes)
+{
+    if (block == nullptr || bytes < kAdviseFrom)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only a hint: failure is harmless
+}
+
 namespace {
 int g_instances = 0;
 int g_blocks = 0;
@@ -46,31 +69,12 @@ void RemoveBytes(const void* block)
     g_bytes = size > g_bytes ? 0 : g_bytes - size;
 }
 
-// Large picture blocks come fresh from the kernel on every allocation, and
-// faulting them in a 4 KiB page at a time costs more than most of the work
-// done on them; asking for huge pages on the block's whole 2 MiB stretches
-// makes the first touch several times cheaper. The advice covers only this
-// block's own memory, never the heap around it.
-constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
-constexpr std::size_t kAdviseFrom = 2 * kHugePage;
-
-void AdviseHugePages(void* block, std::size_t bytes)
-{
-    if (block == nullptr || bytes < kAdviseFrom)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only a hint: failure is harmless
-}
-
 void* AllocateBlock(std::size_t bytes, BYTE zero)
 {
     if (MustFail(bytes))
         return nullptr;
     void* block = zero == 1 ? std::calloc(1, bytes) : std::malloc(bytes);
-    AdviseHugePages(block, bytes);
+    GvAdviseHugePages(block, bytes);
     return block;
 }
 }  // namespace
@@ -149,7 +153,7 @@ void* CGvLibBase::ReAlloc(int bytes, void* block, BYTE zero)
         ReportError("CGvLibBase:Memory Allocate Error. [requested %uByte]", static_cast<unsigned>(bytes));
         return nullptr;
     }
-    AdviseHugePages(grown, static_cast<std::size_t>(bytes));
+    GvAdviseHugePages(grown, static_cast<std::size_t>(bytes));
     g_bytes = oldSize > g_bytes ? 0 : g_bytes - static_cast<DWORD>(oldSize);
     const std::size_t newSize = BlockSize(grown);
     if (zero == 1 && newSize > oldSize)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvDibMask.h"
+#include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
 #include "imaging/files/RunLength.h"
 #include "platform/dialogs/MessageBox.h"
@@ -506,6 +508,44 @@ TEST_F(ImageFiles, WriteErrorsAreFailures)
         WithFileSizeLimit(1000, [&] { EXPECT_FALSE(file.Save(&photo, path.c_str(), type)) << type; });
         EXPECT_FALSE(imagefile_test::FileExists(path)) << type;  // no half-written file
     }
+}
+
+// --- The memory file --------------------------------------------------------------
+
+// What a stream writer puts into a memory file is what a file receives: small
+// and large writes across every growth of its buffer, and seeks back over
+// bytes already written or past the end.
+TEST(MemoryFile, HoldsWhatAFileWouldHold)
+{
+    std::vector<std::uint8_t> data(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+    const std::string path = TempPath("memory-file-peer");
+    for (const std::size_t piece : { std::size_t { 1 }, std::size_t { 4096 }, std::size_t { 70000 }, data.size() }) {
+        SCOPED_TRACE(piece);
+        GvMemoryFile memory;
+        ASSERT_TRUE(memory.Stream());
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        for (std::FILE* out : { memory.Stream(), file }) {
+            for (std::size_t at = 0; at < data.size(); at += piece)
+                ASSERT_EQ(std::fwrite(data.data() + at, 1, std::min(piece, data.size() - at), out),
+                          std::min(piece, data.size() - at));
+            EXPECT_EQ(std::ftell(out), static_cast<long>(data.size()));
+            ASSERT_EQ(std::fseek(out, 5, SEEK_SET), 0);
+            std::fputs("over", out);
+            ASSERT_EQ(std::fseek(out, 100, SEEK_END), 0);
+            std::fputs("after a gap", out);
+            EXPECT_NE(std::fseek(out, -1, SEEK_SET), 0);
+        }
+        ASSERT_EQ(std::fclose(file), 0);
+        ASSERT_TRUE(memory.Finish());
+        EXPECT_EQ(std::vector<std::uint8_t>(memory.Data(), memory.Data() + memory.Size()), ReadBytes(path));
+    }
+    std::remove(path.c_str());
+    GvMemoryFile empty;
+    ASSERT_TRUE(empty.Finish());
+    EXPECT_EQ(empty.Size(), 0u);
 }
 
 // --- The packer ------------------------------------------------------------------
