@@ -12,32 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
 
+#include "platform/core/HugePages.h"
 #include "platform/dialogs/MessageBox.h"
-
-// Large picture blocks come fresh from the kernel on every allocation, and
-// faulting them in a 4 KiB page at a time costs more than most of the work
-// done on them; asking for huge pages on the block's whole 2 MiB stretches
-// makes the first touch several times cheaper. The advice covers only this
-// block's own memory, never the heap around it.
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
-constexpr std::size_t kAdviseFrom = 2 * kHugePage;
-
-}  // namespace
-
-void GvAdviseHugePages(void* block, std::size_t bytes)
-{
-    if (block == nullptr || bytes < kAdviseFrom)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only a hint: failure is harmless
-}
 
 namespace {
 int g_instances = 0;
@@ -74,7 +51,7 @@ void* AllocateBlock(std::size_t bytes, BYTE zero)
     if (MustFail(bytes))
         return nullptr;
     void* block = zero == 1 ? std::calloc(1, bytes) : std::malloc(bytes);
-    GvAdviseHugePages(block, bytes);
+    platform::AdviseHugePages(block, bytes);
     return block;
 }
 }  // namespace
@@ -153,7 +130,7 @@ void* CGvLibBase::ReAlloc(int bytes, void* block, BYTE zero)
         ReportError("CGvLibBase:Memory Allocate Error. [requested %uByte]", static_cast<unsigned>(bytes));
         return nullptr;
     }
-    GvAdviseHugePages(grown, static_cast<std::size_t>(bytes));
+    platform::AdviseHugePages(grown, static_cast<std::size_t>(bytes));
     g_bytes = oldSize > g_bytes ? 0 : g_bytes - static_cast<DWORD>(oldSize);
     const std::size_t newSize = BlockSize(grown);
     if (zero == 1 && newSize > oldSize)

@@ -47,8 +47,3 @@ public:
     // Tests: while the hook returns true for a requested size, allocations fail.
     static void SetAllocFailureHookForTesting(std::function<bool(std::size_t)> hook);
 };
-
-// Asks for huge pages on the whole 2 MiB stretches of a block of 4 MiB or more
-// (a hint, harmless when refused): a fresh picture-sized block faulted in a
-// 4 KiB page at a time costs more than most work done on it.
-void GvAdviseHugePages(void* block, std::size_t bytes);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "imaging/GvLibBase.h"
+#include "platform/core/HugePages.h"
 
 GvFile::GvFile(const char* path, const char* mode)
 {
@@ -117,7 +117,7 @@ bool GvMemoryFile::Reserve(std::size_t bytes)
         return false;
     m_data = grown;
     m_capacity = capacity;
-    GvAdviseHugePages(m_data, m_capacity);
+    platform::AdviseHugePages(m_data, m_capacity);
     return true;
 }
 
@@ -175,7 +175,7 @@ bool GvReadWholeFile(const char* path, GvFileBytes& bytes)
         return false;
     bytes.size = static_cast<std::size_t>(size);
     bytes.data.reset(static_cast<unsigned char*>(std::malloc(bytes.size > 0 ? bytes.size : 1)));
-    GvAdviseHugePages(bytes.data.get(), bytes.size);
+    platform::AdviseHugePages(bytes.data.get(), bytes.size);
     return bytes.data && file.Read(bytes.data.get(), bytes.size);
 }
 

@@ -175,19 +175,16 @@ BOOL CGvImageFile::BuildContainer(CGvDib* image, Colour colour, Parts& parts)
         return FALSE;
     CGvDib24 colourImage;
     CGvDibMask mask;
-    // "BMPV" codes a plain 32-bit picture's colours from its own rows.
-    const PackedDib* block = image->GetBlock();
-    const bool ownRows = colour == Colour::Compressed && GvIsInFormat(block, GvImageFormat::Argb32);
+    // Both coders take a plain 32-bit picture's colours from its own rows.
+    const bool ownRows = GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32);
     // Without its mask the file would never load again: no output at all.
     if (!SplitColourAndMask(image, colourImage, mask, !ownRows))
         return FALSE;
     if (!parts.colour.Stream() || !parts.mask.Stream())
         return FALSE;
-    const BOOL written = ownRows ? SaveBmpvFromWideRowsToStream(PackedDibBits(block), block->biWidth, block->biHeight,
-                                                                4 * static_cast<std::size_t>(block->biWidth),
-                                                                parts.colour.Stream())
-        : colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
-                                 : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
+    CGvDib* colourSource = ownRows ? image : &colourImage;
+    const BOOL written = colour == Colour::Jpeg ? WriteJpeg(colourSource, parts.colour.Stream())
+                                                : WriteCompressedBmp(colourSource, parts.colour.Stream(), 1);
     if (!written || !parts.colour.Finish())
         return FALSE;
     if (!WriteRunL(mask.GetBlock(), parts.mask.Stream()) || !parts.mask.Finish())

@@ -217,7 +217,7 @@ TEST_F(ImageFiles, ContainerLayoutAndLongerMaskPart)
 TEST_F(ImageFiles, ContainersAreTheirPlainParts)
 {
     CGvImageFile file;
-    for (const auto& [w, h] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 2 }, { 5, 7 }, { 7, 5 }, { 64, 33 } })
+    for (const auto& [w, h] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 2 }, { 5, 7 }, { 7, 5 }, { 64, 33 }, { 301, 19 } })
         for (const int depth : { 24, 32 })
             for (const int type : { GV_FILE_JPGMASK, GV_FILE_CBMPMASK }) {
                 SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " depth " + std::to_string(depth) + " type "
