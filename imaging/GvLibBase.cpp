@@ -46,10 +46,44 @@ void RemoveBytes(const void* block)
     g_bytes = size > g_bytes ? 0 : g_bytes - size;
 }
 
+// The heap gives blocks from 32 MiB on (an 8-megapixel 32-bit picture) back to
+// the kernel as soon as they are freed, so each next one is faulted in and
+// cleared by the kernel anew, while smaller ones are reused. The last such
+// block freed is kept back for the next allocation of about its size.
+constexpr std::size_t kKeepFrom = std::size_t { 32 } << 20;
+void* g_kept = nullptr;
+
+void* TakeKept(std::size_t bytes)
+{
+    if (!g_kept)
+        return nullptr;
+    const std::size_t size = CGvLibBase::BlockSize(g_kept);
+    if (size < bytes || size - bytes > bytes / 4)
+        return nullptr;
+    void* block = g_kept;
+    g_kept = nullptr;
+    return block;
+}
+
+void ReleaseBlock(void* block)
+{
+    if (block != g_kept && CGvLibBase::BlockSize(block) >= kKeepFrom) {
+        std::free(g_kept);
+        g_kept = block;
+        return;
+    }
+    std::free(block);
+}
+
 void* AllocateBlock(std::size_t bytes, BYTE zero)
 {
     if (MustFail(bytes))
         return nullptr;
+    if (void* kept = TakeKept(bytes)) {
+        if (zero == 1)
+            std::memset(kept, 0, bytes);
+        return kept;
+    }
     void* block = zero == 1 ? std::calloc(1, bytes) : std::malloc(bytes);
     platform::AdviseHugePages(block, bytes);
     return block;
@@ -145,7 +179,10 @@ void CGvLibBase::Free(void* block)
         return;
     --g_blocks;
     RemoveBytes(block);
-    std::free(block);
+    if (g_blocks >= 0)
+        ReleaseBlock(block);
+    else
+        std::free(block);
     if (g_blocks < 0) {
         ReportError("CGvLibBase:Memory Free Error. [Count %d, Size %uByte]", g_blocks, g_bytes);
         // No block is known any more, so no bytes are either.
@@ -153,6 +190,8 @@ void CGvLibBase::Free(void* block)
         g_bytes = 0;
     }
 }
+
+void* CGvLibBase::AllocUncounted(std::size_t bytes) { return bytes == 0 ? nullptr : AllocateBlock(bytes, 0); }
 
 void* CGvLibBase::RegisterBlock(void* block)
 {

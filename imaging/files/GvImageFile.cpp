@@ -148,7 +148,12 @@ const PackedDib* Rgb24Block(CGvDib* image, CGvDib24& copy)
 
 }  // namespace
 
-CGvImageFile::CGvImageFile() = default;
+CGvImageFile::CGvImageFile()
+{
+    // Decoded photos are library blocks: they come from the library's heap,
+    // which keeps the last very large block freed for the next one.
+    m_jpegReader.SetBlockSource(&CGvLibBase::AllocUncounted);
+}
 
 CGvImageFile::~CGvImageFile() = default;
 

@@ -57,7 +57,7 @@ BITMAPINFOHEADER* PLOMJpegReader::AllocateDib(int width, int height)
     std::size_t bytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<std::size_t>(height);
     // Every row is decoded before the block is handed out: only the header
     // and the pad bytes at the row ends need clearing.
-    auto* picture = static_cast<BITMAPINFOHEADER*>(std::malloc(bytes));
+    auto* picture = static_cast<BITMAPINFOHEADER*>(m_blockSource ? m_blockSource(bytes) : std::malloc(bytes));
     if (!picture)
         return nullptr;
     platform::AdviseHugePages(picture, bytes);
