@@ -78,6 +78,20 @@ bool MakeColourAndMask(CGvDib* image, bool ownRows, CGvDib24& colour, CGvDibMask
     return true;
 }
 
+// The start of a "RunL" file: its picture header, raw size and stream length.
+// The size at offset 4 is not used; the raw size must be the one the header
+// describes and the stream must lie inside the file.
+bool ReadRunLStart(const BYTE* data, std::size_t size, BITMAPINFOHEADER& info, std::size_t& raw, std::size_t& n)
+{
+    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
+        return false;
+    std::memcpy(&info, data + 16, sizeof info);
+    raw = GvReadU32(data + 8);
+    n = GvReadU32(data + 12);
+    return n != 0 && kRunLHeaderBytes + n <= size && ValidatePackedDibHeader(&info) == PackedDibCheck::Ok
+        && PackedDibByteSize(&info) == raw + sizeof(BITMAPINFOHEADER);
+}
+
 enum class MaskPut { Done, Damaged, NotGrey };
 
 // The "RunL" mask part of a container unpacked straight into the alpha bytes
@@ -86,14 +100,9 @@ enum class MaskPut { Done, Damaged, NotGrey };
 // goes through the mask image. Damaged means the part would not load at all.
 MaskPut PutGreyMaskIntoAlpha(PackedDib* picture, const BYTE* data, std::size_t size, std::size_t* fileBytes)
 {
-    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
-        return MaskPut::Damaged;
     BITMAPINFOHEADER info;
-    std::memcpy(&info, data + 16, sizeof info);
-    const std::size_t raw = GvReadU32(data + 8);
-    const std::size_t n = GvReadU32(data + 12);
-    if (n == 0 || kRunLHeaderBytes + n > size || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
-        || PackedDibByteSize(&info) != raw + sizeof(BITMAPINFOHEADER))
+    std::size_t raw = 0, n = 0;
+    if (!ReadRunLStart(data, size, info, raw, n))
         return MaskPut::Damaged;
     if (info.biBitCount != 8 || info.biCompression != BI_RGB || PackedDibColourCount(&info) != 256
         || info.biWidth != picture->biWidth || info.biHeight != picture->biHeight
@@ -163,15 +172,8 @@ PackedDib* CGvImageFile::LoadRunL(const char* path)
 PackedDib* CGvImageFile::LoadRunLFromMemory(const BYTE* data, std::size_t size)
 {
     BITMAPINFOHEADER info;
-    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
-        return nullptr;
-    std::memcpy(&info, data + 16, sizeof info);
-    // The size at offset 4 is not used; the raw size must be the one the
-    // header describes and the stream must lie inside the file.
-    const std::size_t raw = GvReadU32(data + 8);
-    const std::size_t n = GvReadU32(data + 12);
-    if (n == 0 || kRunLHeaderBytes + n > size || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
-        || PackedDibByteSize(&info) != raw + sizeof(BITMAPINFOHEADER))
+    std::size_t raw = 0, n = 0;
+    if (!ReadRunLStart(data, size, info, raw, n))
         return nullptr;
     LibBlock picture { CGvLibBase::AllocSize(raw + sizeof info, 0) };
     if (!picture.block)

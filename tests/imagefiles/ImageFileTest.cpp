@@ -43,6 +43,21 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep)
     return bytes;
 }
 
+// A container file of the given type holding the two part files.
+std::vector<std::uint8_t> ContainerBytes(int type, const std::vector<std::uint8_t>& part1,
+                                         const std::vector<std::uint8_t>& part2)
+{
+    std::vector<std::uint8_t> bytes(16);
+    std::memcpy(bytes.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
+    const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
+    bytes.insert(bytes.end(), part1.begin(), part1.end());
+    bytes.insert(bytes.end(), part2.begin(), part2.end());
+    return bytes;
+}
+
 class ImageFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -237,15 +252,7 @@ TEST_F(ImageFiles, ContainersAreTheirPlainParts)
                 const std::string a = TempPath("part1"), b = TempPath("part2"), path = TempPath("container");
                 ASSERT_TRUE(file.Save(&colour, a.c_str(), type == GV_FILE_JPGMASK ? GV_FILE_JPEG : GV_FILE_CBMP));
                 ASSERT_TRUE(file.Save(&mask, b.c_str(), GV_FILE_RUNL));
-                const std::vector<std::uint8_t> part1 = ReadBytes(a), part2 = ReadBytes(b);
-                std::vector<std::uint8_t> expected(16);
-                std::memcpy(expected.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
-                const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
-                for (int k = 0; k < 3; ++k)
-                    for (int i = 0; i < 4; ++i)
-                        expected[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
-                expected.insert(expected.end(), part1.begin(), part1.end());
-                expected.insert(expected.end(), part2.begin(), part2.end());
+                const std::vector<std::uint8_t> expected = ContainerBytes(type, ReadBytes(a), ReadBytes(b));
 
                 ASSERT_TRUE(file.Save(image, path.c_str(), type));
                 EXPECT_EQ(ReadBytes(path), expected);
@@ -315,16 +322,7 @@ TEST_F(ImageFiles, ContainersWithOtherMaskPartsAreMergedThroughTheMask)
             ASSERT_TRUE(maskSource);
             ASSERT_TRUE(file.Save(&photo, a.c_str(), type == GV_FILE_JPGMASK ? GV_FILE_JPEG : GV_FILE_CBMP));
             ASSERT_TRUE(file.SavePackedDib(maskSource.get(), b.c_str(), GV_FILE_RUNL));
-            const std::vector<std::uint8_t> part1 = ReadBytes(a), part2 = ReadBytes(b);
-            std::vector<std::uint8_t> bytes(16);
-            std::memcpy(bytes.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
-            const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
-            for (int k = 0; k < 3; ++k)
-                for (int i = 0; i < 4; ++i)
-                    bytes[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
-            bytes.insert(bytes.end(), part1.begin(), part1.end());
-            bytes.insert(bytes.end(), part2.begin(), part2.end());
-            WriteBytes(path, bytes);
+            WriteBytes(path, ContainerBytes(type, ReadBytes(a), ReadBytes(b)));
 
             CGvDib colourRead;
             CGvDibMask maskRead;
