@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "crunchpix/codec.h"
 #include "crunchpix/le.h"
+#include "crunchpix/work_buffer.h"
 
 namespace crunchpix {
 namespace {
@@ -502,16 +502,12 @@ bool WriteBmpv(std::FILE* f, const Picture& picture)
     const std::int32_t rows = rowBytes > 0 ? picture.height : 0;
     // The differences are made once for the histogram and kept for coding; when
     // the picture's worth of them cannot be had, each row is made again.
-    std::vector<std::uint8_t> all;
-    try {
-        all.resize(rowBytes * static_cast<std::size_t>(std::max<std::int32_t>(rows, 0)));
-    } catch (const std::exception&) {
-        all.clear();
-    }
-    const bool kept = rows == 0 || !all.empty();
+    // Every byte of them is written before it is read, so they are not cleared.
+    const WorkBuffer all(rowBytes * static_cast<std::size_t>(std::max<std::int32_t>(rows, 0)));
+    const bool kept = rows == 0 || all.Data() != nullptr;
     std::vector<std::uint8_t> one(kept ? 0 : rowBytes);
     auto rowDiff = [&](std::int32_t y) {
-        return kept ? all.data() + static_cast<std::size_t>(y) * rowBytes : one.data();
+        return kept ? all.Data() + static_cast<std::size_t>(y) * rowBytes : one.data();
     };
 
     // Four partial histograms keep runs of one symbol from stalling on a

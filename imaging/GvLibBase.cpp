@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
 
+#include "platform/core/HugePages.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {
@@ -46,31 +46,46 @@ void RemoveBytes(const void* block)
     g_bytes = size > g_bytes ? 0 : g_bytes - size;
 }
 
-// Large picture blocks come fresh from the kernel on every allocation, and
-// faulting them in a 4 KiB page at a time costs more than most of the work
-// done on them; asking for huge pages on the block's whole 2 MiB stretches
-// makes the first touch several times cheaper. The advice covers only this
-// block's own memory, never the heap around it.
-constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
-constexpr std::size_t kAdviseFrom = 2 * kHugePage;
+// The heap gives blocks from 32 MiB on (an 8-megapixel 32-bit picture) back to
+// the kernel as soon as they are freed, so each next one is faulted in and
+// cleared by the kernel anew, while smaller ones are reused. The last such
+// block freed is kept back for the next allocation of about its size.
+constexpr std::size_t kKeepFrom = std::size_t { 32 } << 20;
+void* g_kept = nullptr;
 
-void AdviseHugePages(void* block, std::size_t bytes)
+void* TakeKept(std::size_t bytes)
 {
-    if (block == nullptr || bytes < kAdviseFrom)
+    if (!g_kept)
+        return nullptr;
+    const std::size_t size = CGvLibBase::BlockSize(g_kept);
+    if (size < bytes || size - bytes > bytes / 4)
+        return nullptr;
+    void* block = g_kept;
+    g_kept = nullptr;
+    return block;
+}
+
+void ReleaseBlock(void* block)
+{
+    if (block != g_kept && CGvLibBase::BlockSize(block) >= kKeepFrom) {
+        std::free(g_kept);
+        g_kept = block;
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only a hint: failure is harmless
+    }
+    std::free(block);
 }
 
 void* AllocateBlock(std::size_t bytes, BYTE zero)
 {
     if (MustFail(bytes))
         return nullptr;
+    if (void* kept = TakeKept(bytes)) {
+        if (zero == 1)
+            std::memset(kept, 0, bytes);
+        return kept;
+    }
     void* block = zero == 1 ? std::calloc(1, bytes) : std::malloc(bytes);
-    AdviseHugePages(block, bytes);
+    platform::AdviseHugePages(block, bytes);
     return block;
 }
 }  // namespace
@@ -149,7 +164,7 @@ void* CGvLibBase::ReAlloc(int bytes, void* block, BYTE zero)
         ReportError("CGvLibBase:Memory Allocate Error. [requested %uByte]", static_cast<unsigned>(bytes));
         return nullptr;
     }
-    AdviseHugePages(grown, static_cast<std::size_t>(bytes));
+    platform::AdviseHugePages(grown, static_cast<std::size_t>(bytes));
     g_bytes = oldSize > g_bytes ? 0 : g_bytes - static_cast<DWORD>(oldSize);
     const std::size_t newSize = BlockSize(grown);
     if (zero == 1 && newSize > oldSize)
@@ -164,7 +179,10 @@ void CGvLibBase::Free(void* block)
         return;
     --g_blocks;
     RemoveBytes(block);
-    std::free(block);
+    if (g_blocks >= 0)
+        ReleaseBlock(block);
+    else
+        std::free(block);
     if (g_blocks < 0) {
         ReportError("CGvLibBase:Memory Free Error. [Count %d, Size %uByte]", g_blocks, g_bytes);
         // No block is known any more, so no bytes are either.
@@ -172,6 +190,8 @@ void CGvLibBase::Free(void* block)
         g_bytes = 0;
     }
 }
+
+void* CGvLibBase::AllocUncounted(std::size_t bytes) { return bytes == 0 ? nullptr : AllocateBlock(bytes, 0); }
 
 void* CGvLibBase::RegisterBlock(void* block)
 {

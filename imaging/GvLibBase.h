@@ -33,6 +33,11 @@ public:
     static void* ReAlloc(int bytes, void* block, BYTE zero);
     static void Free(void* block);
 
+    // An uncleared block of the process heap that is not counted: for code
+    // outside the library that makes a block the library then takes over
+    // with RegisterBlock (or frees with free()). Null on failure, unreported.
+    static void* AllocUncounted(std::size_t bytes);
+
     // The library takes over / gives up a block of the process heap (malloc).
     static void* RegisterBlock(void* block);
     static void* UnregisterBlock(void* block);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class GvFile {
@@ -50,6 +51,8 @@ bool GvWriteFile(const char* path, Write write)
 
 // A picture file written in memory: the stream writers take its stream as they
 // take a file's, so a card can hold the exact bytes of a file without one.
+// The bytes grow in place (doubling, huge pages once large) rather than
+// being copied into each larger buffer and cleared first.
 class GvMemoryFile {
 public:
     GvMemoryFile();  // Stream() is null when no stream could be opened
@@ -60,13 +63,19 @@ public:
     std::FILE* Stream() const { return m_stream; }
     // Ends writing; false when a write failed. Data and Size hold the bytes then.
     bool Finish();
-    const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(m_data); }
+    const unsigned char* Data() const { return m_data; }
     std::size_t Size() const { return m_size; }
 
 private:
+    static ssize_t WriteCookie(void* self, const char* bytes, std::size_t count);
+    static int SeekCookie(void* self, off64_t* offset, int whence);
+    bool Reserve(std::size_t bytes);
+
     std::FILE* m_stream { nullptr };
-    char* m_data { nullptr };
-    std::size_t m_size { 0 };
+    unsigned char* m_data { nullptr };
+    std::size_t m_size { 0 };      // the end of the bytes written
+    std::size_t m_position { 0 };  // where the next write goes
+    std::size_t m_capacity { 0 };
 };
 
 // A read-only stream over bytes the caller keeps alive; null for no bytes.
@@ -74,7 +83,10 @@ std::FILE* GvOpenMemoryStream(const unsigned char* data, std::size_t size);
 
 // The whole of a regular file, read into a buffer that is not cleared first.
 struct GvFileBytes {
-    std::unique_ptr<unsigned char[]> data;
+    struct Release {
+        void operator()(unsigned char* bytes) const;
+    };
+    std::unique_ptr<unsigned char[], Release> data;
     std::size_t size { 0 };
 };
 // False when the file cannot be opened or read.

@@ -148,7 +148,12 @@ const PackedDib* Rgb24Block(CGvDib* image, CGvDib24& copy)
 
 }  // namespace
 
-CGvImageFile::CGvImageFile() = default;
+CGvImageFile::CGvImageFile()
+{
+    // Decoded photos are library blocks: they come from the library's heap,
+    // which keeps the last very large block freed for the next one.
+    m_jpegReader.SetBlockSource(&CGvLibBase::AllocUncounted);
+}
 
 CGvImageFile::~CGvImageFile() = default;
 
@@ -431,16 +436,29 @@ BOOL CGvImageFile::SaveJpeg(CGvDib* image, const char* path)
 
 BOOL CGvImageFile::WriteJpeg(CGvDib* image, std::FILE* stream)
 {
+    m_jpegWriter.SetQuality(95);
+    // A plain 32-bit picture is coded from its own rows: the bytes of its 24-bit copy.
+    if (image && GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
+        m_jpegWriter.SetInputBits(32);
+        const bool written = m_jpegWriter.SaveToStream(image->GetBlock(), stream, nullptr);
+        m_jpegWriter.SetInputBits(24);
+        return written ? TRUE : FALSE;
+    }
     CGvDib24 copy;
     const PackedDib* block = Rgb24Block(image, copy);
     if (!block)
         return FALSE;
-    m_jpegWriter.SetQuality(95);
     return m_jpegWriter.SaveToStream(block, stream, nullptr) ? TRUE : FALSE;
 }
 
 BOOL CGvImageFile::WriteCompressedBmp(CGvDib* image, std::FILE* stream, int codecType)
 {
+    // "BMPV" of a plain 32-bit picture is coded from its own rows, as for its 24-bit copy.
+    if (image && codecType == 1 && GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
+        const PackedDib* block = image->GetBlock();
+        return SaveBmpvFromWideRowsToStream(PackedDibBits(block), block->biWidth, block->biHeight,
+                                            4 * static_cast<std::size_t>(block->biWidth), stream);
+    }
     CGvDib24 copy;
     const PackedDib* block = Rgb24Block(image, copy);
     return block && SaveBmpWithCompToStream(reinterpret_cast<const BITMAPINFO*>(block), stream, codecType);

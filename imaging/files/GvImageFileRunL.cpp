@@ -9,6 +9,7 @@
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvDibMask.h"
+#include "imaging/files/AlphaRows.h"
 #include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
 #include "imaging/files/RunLength.h"
@@ -58,43 +59,76 @@ bool AttachNewMask(int w, int h, CGvDibMask& mask)
 
 // The colours at 24 bits and the mask of a container: the alpha of a plain
 // 32-bit picture (as its conversion to a mask would keep it) and opaque for
-// any other. A plain 32-bit picture is split a row at a time; without
-// withColour it gives its mask only, its colours being coded from its rows.
-bool SplitColourAndMask(CGvDib* image, CGvDib24& colour, CGvDibMask& mask, bool withColour)
+// any other. A plain 32-bit picture gives its mask only, a row at a time: its
+// colours are coded from its own rows.
+bool MakeColourAndMask(CGvDib* image, bool ownRows, CGvDib24& colour, CGvDibMask& mask)
 {
-    if (!GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32)) {
+    if (!ownRows) {
         if (!colour.Copy(image))
             return false;
         const BOOL made = image->GetBitsPerPixel() == 32 ? mask.Copy(image)
                                                          : mask.Create(image->GetWidth(), image->GetHeight(), 255);
         return made && mask.GetBlock();
     }
-    // Every pixel of both blocks is written below.
     const int w = image->GetWidth(), h = image->GetHeight();
-    if (withColour) {
-        PackedDib* colourBlock = AllocPackedDib(w, h, 24, 0, false);
-        if (!colourBlock || !colour.Attach(colourBlock, 1))
-            return false;
-    }
     if (!AttachNewMask(w, h, mask))
         return false;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* from = image->RowOf(y);
-        BYTE* m = mask.RowOf(y);
-        if (!withColour) {
-            for (int x = 0; x < w; ++x)
-                m[x] = from[4 * x + 3];
-            continue;
-        }
-        BYTE* c = colour.RowOf(y);
-        for (int x = 0; x < w; ++x, from += 4, c += 3) {
-            c[0] = from[0];
-            c[1] = from[1];
-            c[2] = from[2];
-            m[x] = from[3];
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        GvTakeAlphaRow(image->RowOf(y), mask.RowOf(y), static_cast<std::size_t>(w));
     return true;
+}
+
+// The start of a "RunL" file: its picture header, raw size and stream length.
+// The size at offset 4 is not used; the raw size must be the one the header
+// describes and the stream must lie inside the file.
+bool ReadRunLStart(const BYTE* data, std::size_t size, BITMAPINFOHEADER& info, std::size_t& raw, std::size_t& n)
+{
+    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
+        return false;
+    std::memcpy(&info, data + 16, sizeof info);
+    raw = GvReadU32(data + 8);
+    n = GvReadU32(data + 12);
+    return n != 0 && kRunLHeaderBytes + n <= size && ValidatePackedDibHeader(&info) == PackedDibCheck::Ok
+        && PackedDibByteSize(&info) == raw + sizeof(BITMAPINFOHEADER);
+}
+
+enum class MaskPut { Done, Damaged, NotGrey };
+
+// The "RunL" mask part of a container unpacked straight into the alpha bytes
+// of a plain 32-bit picture of its size, when it is the grey mask the writer
+// makes; anything else (another depth or size, another palette) is NotGrey and
+// goes through the mask image. Damaged means the part would not load at all.
+MaskPut PutGreyMaskIntoAlpha(PackedDib* picture, const BYTE* data, std::size_t size, std::size_t* fileBytes)
+{
+    BITMAPINFOHEADER info;
+    std::size_t raw = 0, n = 0;
+    if (!ReadRunLStart(data, size, info, raw, n))
+        return MaskPut::Damaged;
+    if (info.biBitCount != 8 || info.biCompression != BI_RGB || PackedDibColourCount(&info) != 256
+        || info.biWidth != picture->biWidth || info.biHeight != picture->biHeight
+        || !GvIsInFormat(picture, GvImageFormat::Argb32))
+        return MaskPut::NotGrey;
+    RunLengthReader stream(data + kRunLHeaderBytes, n);
+    BYTE palette[4 * 256];
+    if (!stream.Read(palette, sizeof palette))
+        return MaskPut::Damaged;
+    for (int i = 0; i < 256; ++i)
+        if (palette[4 * i] != i || palette[4 * i + 1] != i || palette[4 * i + 2] != i)
+            return MaskPut::NotGrey;
+    const int w = picture->biWidth, h = picture->biHeight;
+    const auto stride = static_cast<std::size_t>(PackedDibStride(w, 8));
+    const std::size_t wide = 4 * static_cast<std::size_t>(w);
+    std::vector<BYTE> row(stride);
+    BYTE* pixels = PackedDibBits(picture);
+    for (int y = 0; y < h; ++y) {
+        if (!stream.Read(row.data(), stride))
+            return MaskPut::Damaged;
+        GvPutAlphaRow(pixels + wide * static_cast<std::size_t>(y), row.data(), static_cast<std::size_t>(w));
+    }
+    if (!stream.AtEnd())
+        return MaskPut::Damaged;
+    *fileBytes = kRunLHeaderBytes + n;
+    return MaskPut::Done;
 }
 
 }  // namespace
@@ -138,15 +172,8 @@ PackedDib* CGvImageFile::LoadRunL(const char* path)
 PackedDib* CGvImageFile::LoadRunLFromMemory(const BYTE* data, std::size_t size)
 {
     BITMAPINFOHEADER info;
-    if (!data || size < kRunLHeaderBytes || std::memcmp(data, "RunL", 4) != 0)
-        return nullptr;
-    std::memcpy(&info, data + 16, sizeof info);
-    // The size at offset 4 is not used; the raw size must be the one the
-    // header describes and the stream must lie inside the file.
-    const std::size_t raw = GvReadU32(data + 8);
-    const std::size_t n = GvReadU32(data + 12);
-    if (n == 0 || kRunLHeaderBytes + n > size || ValidatePackedDibHeader(&info) != PackedDibCheck::Ok
-        || PackedDibByteSize(&info) != raw + sizeof(BITMAPINFOHEADER))
+    std::size_t raw = 0, n = 0;
+    if (!ReadRunLStart(data, size, info, raw, n))
         return nullptr;
     LibBlock picture { CGvLibBase::AllocSize(raw + sizeof info, 0) };
     if (!picture.block)
@@ -175,19 +202,16 @@ BOOL CGvImageFile::BuildContainer(CGvDib* image, Colour colour, Parts& parts)
         return FALSE;
     CGvDib24 colourImage;
     CGvDibMask mask;
-    // "BMPV" codes a plain 32-bit picture's colours from its own rows.
-    const PackedDib* block = image->GetBlock();
-    const bool ownRows = colour == Colour::Compressed && GvIsInFormat(block, GvImageFormat::Argb32);
+    // Both coders take a plain 32-bit picture's colours from its own rows.
+    const bool ownRows = GvIsInFormat(image->GetBlock(), GvImageFormat::Argb32);
     // Without its mask the file would never load again: no output at all.
-    if (!SplitColourAndMask(image, colourImage, mask, !ownRows))
+    if (!MakeColourAndMask(image, ownRows, colourImage, mask))
         return FALSE;
     if (!parts.colour.Stream() || !parts.mask.Stream())
         return FALSE;
-    const BOOL written = ownRows ? SaveBmpvFromWideRowsToStream(PackedDibBits(block), block->biWidth, block->biHeight,
-                                                                4 * static_cast<std::size_t>(block->biWidth),
-                                                                parts.colour.Stream())
-        : colour == Colour::Jpeg ? WriteJpeg(&colourImage, parts.colour.Stream())
-                                 : WriteCompressedBmp(&colourImage, parts.colour.Stream(), 1);
+    CGvDib* colourSource = ownRows ? image : &colourImage;
+    const BOOL written = colour == Colour::Jpeg ? WriteJpeg(colourSource, parts.colour.Stream())
+                                                : WriteCompressedBmp(colourSource, parts.colour.Stream(), 1);
     if (!written || !parts.colour.Finish())
         return FALSE;
     if (!WriteRunL(mask.GetBlock(), parts.mask.Stream()) || !parts.mask.Finish())
@@ -375,6 +399,16 @@ PackedDib* CGvImageFile::TakeAlphaFromMask(PackedDib* picture, const BYTE* part2
     CGvDib32 result;
     if (!result.Attach(picture, 1))
         return nullptr;
+    std::size_t maskBytes = 0;
+    switch (PutGreyMaskIntoAlpha(result.GetBlock(), part2, l2, &maskBytes)) {
+    case MaskPut::Done:
+        m_byteCount = static_cast<DWORD>(maskBytes);
+        return result.Detach();
+    case MaskPut::Damaged:
+        return nullptr;
+    case MaskPut::NotGrey:
+        break;
+    }
     CGvDibMask mask;
     PackedDib* maskBlock = LoadRunLFromMemory(part2, l2);
     if (!maskBlock || !mask.Attach(maskBlock, 1))

@@ -66,26 +66,38 @@ std::uint8_t* RunLengthPack(const std::uint8_t* data, std::size_t length, std::s
 
 bool RunLengthUnpack(const std::uint8_t* stream, std::size_t streamLength, std::uint8_t* out, std::size_t rawLength)
 {
-    std::size_t s = 0;
-    std::size_t o = 0;
-    while (s < streamLength) {
-        std::uint8_t c = stream[s++];
-        if ((c & 0x7F) == 0)
-            return o == rawLength;
-        if (c & 0x80) {
-            std::size_t count = c - 0x80u;
-            if (s >= streamLength || count > rawLength - o)
-                return false;
-            std::memset(out + o, stream[s++], count);
-            o += count;
-        } else {
-            std::size_t count = c;
-            if (count > streamLength - s || count > rawLength - o)
-                return false;
-            std::memcpy(out + o, stream + s, count);
-            s += count;
-            o += count;
-        }
-    }
-    return false;  // no end marker
+    RunLengthReader reader(stream, streamLength);
+    return reader.Read(out, rawLength) && reader.AtEnd();
 }
+
+bool RunLengthReader::Read(std::uint8_t* out, std::size_t count)
+{
+    while (count > 0 && !m_failed) {
+        if (m_owed == 0) {
+            const std::uint8_t c = m_at < m_length ? m_stream[m_at] : 0;
+            // The end marker (or the stream's end) before the bytes asked for.
+            if (m_at >= m_length || (c & 0x7F) == 0 || ((c & 0x80) ? m_at + 1 >= m_length : c > m_length - m_at - 1)) {
+                m_failed = true;
+                break;
+            }
+            ++m_at;
+            m_run = (c & 0x80) != 0;
+            m_owed = m_run ? c - 0x80u : c;
+            if (m_run)
+                m_value = m_stream[m_at++];
+        }
+        const std::size_t n = m_owed < count ? m_owed : count;
+        if (m_run) {
+            std::memset(out, m_value, n);
+        } else {
+            std::memcpy(out, m_stream + m_at, n);
+            m_at += n;
+        }
+        out += n;
+        count -= n;
+        m_owed -= n;
+    }
+    return !m_failed;
+}
+
+bool RunLengthReader::AtEnd() const { return !m_failed && m_owed == 0 && m_at < m_length && (m_stream[m_at] & 0x7F) == 0; }

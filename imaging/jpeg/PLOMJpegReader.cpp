@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/HugePages.h"
+
 namespace {
 
 // Refuses progressive files with an absurd number of scans (see kJpegMaxScans).
@@ -53,9 +55,19 @@ BITMAPINFOHEADER* PLOMJpegReader::AllocateDib(int width, int height)
     std::size_t stride = withAlpha ? static_cast<std::size_t>(width) * 4
                                    : (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
     std::size_t bytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<std::size_t>(height);
-    auto* picture = static_cast<BITMAPINFOHEADER*>(std::calloc(1, bytes));
+    // Every row is decoded before the block is handed out: only the header
+    // and the pad bytes at the row ends need clearing.
+    auto* picture = static_cast<BITMAPINFOHEADER*>(m_blockSource ? m_blockSource(bytes) : std::malloc(bytes));
     if (!picture)
         return nullptr;
+    platform::AdviseHugePages(picture, bytes);
+    std::memset(picture, 0, sizeof(BITMAPINFOHEADER));
+    const std::size_t used = static_cast<std::size_t>(width) * (withAlpha ? 4 : 3);
+    if (used < stride) {
+        auto* rows = reinterpret_cast<unsigned char*>(picture + 1);
+        for (int y = 0; y < height; ++y)
+            std::memset(rows + stride * static_cast<std::size_t>(y) + used, 0, stride - used);
+    }
     picture->biSize = sizeof(BITMAPINFOHEADER);
     picture->biWidth = width;
     picture->biHeight = height;

@@ -18,8 +18,9 @@ public:
     PLOMJpegReader& operator=(const PLOMJpegReader&) = delete;
 
     // Decodes the file; returns when decoding has ended. The picture comes from
-    // the process heap (malloc), zero-filled; the caller owns it. Null on any
-    // failure, with the status (and for codec errors the code and text) set.
+    // the process heap (malloc), every pixel decoded and its pad bytes zero;
+    // the caller owns it. Null on any failure, with the status (and for codec
+    // errors the code and text) set.
     BITMAPINFOHEADER* Load(const char* path, CWnd* window);
     // The same from an open stream at its position (the stream stays open).
     BITMAPINFOHEADER* LoadFromStream(std::FILE* stream, CWnd* window);
@@ -29,7 +30,11 @@ public:
     void SetOutputBits(int bits);
     int GetOutputBits() const { return m_outputBits; }
 
-    // The zero-filled picture: 40-byte header, no palette, rows of (3 x width
+    // Where the pictures' blocks come from: a function giving an uncleared
+    // block of the process heap (that free() releases), or null for malloc.
+    void SetBlockSource(void* (*source)(std::size_t bytes)) { m_blockSource = source; }
+
+    // The picture, header and pads cleared: 40-byte header, no palette, rows of (3 x width
     // + 3) rounded down to 4 bytes (4 x width bytes at 32 bits, with the image
     // size in the header). Null when too large or no memory.
     virtual BITMAPINFOHEADER* AllocateDib(int width, int height);
@@ -61,6 +66,7 @@ private:
     int m_errorCode { 0 };                       // libjpeg message code of the last codec error
     char m_errorText[kJpegErrorTextLength] {};   // libjpeg's text of the last codec error
     std::atomic<int> m_cancel { 0 };             // stops the worker before its next row
+    void* (*m_blockSource)(std::size_t) { nullptr };  // null: malloc
     int m_outputBits { 24 };                     // bits per pixel of the picture made
     UINT m_statusMessage { WM_JPEG_READ_STATUS };
     UINT m_progressMessage { WM_JPEG_READ_STATUS };

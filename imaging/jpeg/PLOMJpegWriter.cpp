@@ -9,6 +9,8 @@ PLOMJpegWriter::~PLOMJpegWriter() = default;
 
 void PLOMJpegWriter::SetQuality(int quality) { m_quality = quality < 5 ? 5 : quality > 95 ? 95 : quality; }
 
+void PLOMJpegWriter::SetInputBits(int bits) { m_inputBits = bits == 32 ? 32 : 24; }
+
 void PLOMJpegWriter::SetMessageNumbers(UINT statusMessage, UINT progressMessage)
 {
     m_statusMessage = statusMessage;
@@ -42,9 +44,12 @@ void PLOMJpegWriter::SetUpStep(void* self)
     auto* writer = static_cast<PLOMJpegWriter*>(self);
     j_compress_ptr codec = &writer->m_compressor;
     jpeg_create_compress(codec);
-    codec->in_color_space = JCS_EXT_BGR;
+    // The fourth byte of a 32-bit pixel is skipped by the colour conversion,
+    // which is the same arithmetic for both layouts.
+    const bool wide = writer->m_pictureBytes == 4;
+    codec->in_color_space = wide ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(codec);
-    codec->input_components = 3;
+    codec->input_components = wide ? 4 : 3;
     codec->data_precision = 8;
     codec->image_width = static_cast<JDIMENSION>(writer->m_picture->biWidth);
     int height = writer->m_picture->biHeight;
@@ -86,18 +91,21 @@ void PLOMJpegWriter::RunWorker()
     }
 }
 
-// Only uncompressed 24-bit pictures whose rows the codec can take; the pixels
-// follow the palette when the header counts colours.
+// Only uncompressed 24-bit pictures (32-bit ones too when asked for) whose
+// rows the codec can take; the pixels follow the palette when the header
+// counts colours.
 bool PLOMJpegWriter::Accept(const BITMAPINFOHEADER* picture)
 {
-    if (!picture || picture->biSize != sizeof(BITMAPINFOHEADER) || picture->biBitCount != 24
+    const bool wide = picture && picture->biBitCount == 32 && m_inputBits == 32;
+    if (!picture || picture->biSize != sizeof(BITMAPINFOHEADER) || (picture->biBitCount != 24 && !wide)
         || picture->biCompression != BI_RGB || picture->biWidth < 1 || picture->biWidth > JPEG_MAX_DIMENSION
         || picture->biHeight == 0 || picture->biHeight < -JPEG_MAX_DIMENSION
         || picture->biHeight > JPEG_MAX_DIMENSION || picture->biClrUsed > 256) {
         Fail("Not a 24-bit picture the JPEG writer can take");
         return false;
     }
-    m_stride = (static_cast<std::size_t>(picture->biWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
+    m_pictureBytes = wide ? 4 : 3;
+    m_stride = (static_cast<std::size_t>(picture->biWidth) * m_pictureBytes + 3) & ~static_cast<std::size_t>(3);
     m_rows = reinterpret_cast<const unsigned char*>(picture + 1) + 4 * static_cast<std::size_t>(picture->biClrUsed);
     return true;
 }

@@ -1,4 +1,4 @@
-// Encodes a 24-bit packed DIB into a JPEG file: baseline YCbCr, the standard
+// Encodes a 24-bit (or, when asked, 32-bit) packed DIB into a JPEG file: baseline YCbCr, the standard
 // tables, floating-point forward DCT, at the quality last set. The row loop runs
 // on a worker thread of its own while the caller waits; rows go straight from
 // the picture to the codec as blue, green, red scanlines.
@@ -19,6 +19,12 @@ public:
     // Stored clamped to 5..95.
     void SetQuality(int quality);
     int GetQuality() const { return m_quality; }
+
+    // 32: pictures of 32 bits (blue, green, red and a fourth byte that is not
+    // coded) are taken as well, and code to the bytes of their 24-bit copy.
+    // Any other value: 24-bit pictures only (the default).
+    void SetInputBits(int bits);
+    int GetInputBits() const { return m_inputBits; }
 
     // Encodes a 24-bit uncompressed picture; returns when encoding has ended.
     // On failure the file is removed and the status (and for codec errors the
@@ -54,6 +60,8 @@ private:
     int m_percent { 0 };                             // rows done, in percent
     int m_status { JPEG_STATUS_IDLE };               // last status code
     int m_quality { 75 };                            // 5..95
+    int m_inputBits { 24 };                          // 32: 32-bit pictures accepted too
+    int m_pictureBytes { 3 };                        // bytes per pixel of the picture being coded
     int m_errorCode { 0 };                           // libjpeg message code of the last codec error
     char m_errorText[kJpegErrorTextLength] {};       // libjpeg's text of the last codec error
     std::atomic<int> m_cancel { 0 };                 // stops the worker before its next row

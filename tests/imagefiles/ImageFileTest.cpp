@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -8,6 +10,8 @@
 #include "imaging/GvDib24.h"
 #include "imaging/GvDib32.h"
 #include "imaging/GvDibMask.h"
+#include "imaging/files/AlphaRows.h"
+#include "imaging/files/FileIo.h"
 #include "imaging/files/GvImageFile.h"
 #include "imaging/files/RunLength.h"
 #include "platform/dialogs/MessageBox.h"
@@ -36,6 +40,21 @@ std::uint32_t Pixel(const PackedDib* block, int x, int y)
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep)
 {
     bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+// A container file of the given type holding the two part files.
+std::vector<std::uint8_t> ContainerBytes(int type, const std::vector<std::uint8_t>& part1,
+                                         const std::vector<std::uint8_t>& part2)
+{
+    std::vector<std::uint8_t> bytes(16);
+    std::memcpy(bytes.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
+    const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
+    bytes.insert(bytes.end(), part1.begin(), part1.end());
+    bytes.insert(bytes.end(), part2.begin(), part2.end());
     return bytes;
 }
 
@@ -215,7 +234,7 @@ TEST_F(ImageFiles, ContainerLayoutAndLongerMaskPart)
 TEST_F(ImageFiles, ContainersAreTheirPlainParts)
 {
     CGvImageFile file;
-    for (const auto& [w, h] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 2 }, { 5, 7 }, { 7, 5 }, { 64, 33 } })
+    for (const auto& [w, h] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 2 }, { 5, 7 }, { 7, 5 }, { 64, 33 }, { 301, 19 } })
         for (const int depth : { 24, 32 })
             for (const int type : { GV_FILE_JPGMASK, GV_FILE_CBMPMASK }) {
                 SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " depth " + std::to_string(depth) + " type "
@@ -233,15 +252,7 @@ TEST_F(ImageFiles, ContainersAreTheirPlainParts)
                 const std::string a = TempPath("part1"), b = TempPath("part2"), path = TempPath("container");
                 ASSERT_TRUE(file.Save(&colour, a.c_str(), type == GV_FILE_JPGMASK ? GV_FILE_JPEG : GV_FILE_CBMP));
                 ASSERT_TRUE(file.Save(&mask, b.c_str(), GV_FILE_RUNL));
-                const std::vector<std::uint8_t> part1 = ReadBytes(a), part2 = ReadBytes(b);
-                std::vector<std::uint8_t> expected(16);
-                std::memcpy(expected.data(), type == GV_FILE_JPGMASK ? "JPG@" : "Imc@", 4);
-                const std::size_t sizes[3] = { 16 + part1.size() + part2.size(), part1.size(), part2.size() };
-                for (int k = 0; k < 3; ++k)
-                    for (int i = 0; i < 4; ++i)
-                        expected[4 + 4 * k + i] = static_cast<std::uint8_t>(sizes[k] >> (8 * i));
-                expected.insert(expected.end(), part1.begin(), part1.end());
-                expected.insert(expected.end(), part2.begin(), part2.end());
+                const std::vector<std::uint8_t> expected = ContainerBytes(type, ReadBytes(a), ReadBytes(b));
 
                 ASSERT_TRUE(file.Save(image, path.c_str(), type));
                 EXPECT_EQ(ReadBytes(path), expected);
@@ -267,6 +278,62 @@ TEST_F(ImageFiles, ContainersAreTheirPlainParts)
                 ASSERT_TRUE(fromMemory);
                 EXPECT_EQ(BlockBytes(fromMemory.get()), BlockBytes(back.get()));
             }
+}
+
+// A mask part other than the writer's grey mask of the picture's size (a
+// colour picture, another palette, another size) is read through the mask
+// image as before: the load is the merge of the colours with that mask.
+TEST_F(ImageFiles, ContainersWithOtherMaskPartsAreMergedThroughTheMask)
+{
+    const int w = 37, h = 11;
+    CGvDib24 photo;
+    Fill24(photo, w, h);
+    CGvImageFile file;
+    const std::string a = TempPath("other-part1"), b = TempPath("other-part2"), path = TempPath("other-container");
+    struct Mask {
+        const char* name;
+        std::function<PackedDib*()> make;
+    } masks[] = {
+        { "colour picture", [&] {
+             CGvDib24 other;
+             Fill24(other, w, h);
+             return other.Detach();
+         } },
+        { "coloured palette", [&] {
+             PackedDib* block = AllocPackedDib(w, h, 8, 0, true);
+             RGBQUAD* palette = PackedDibPalette(block);
+             for (int i = 0; i < 256; ++i)
+                 palette[i] = RGBQUAD { static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0 };
+             BYTE* bits = PackedDibBits(block);
+             for (int i = 0; i < h * static_cast<int>(PackedDibStride(w, 8)); ++i)
+                 bits[i] = static_cast<BYTE>(i * 7);
+             return block;
+         } },
+        { "narrower grey mask", [&] {
+             CGvDibMask narrow;
+             narrow.Create(w - 5, h - 2, 77);
+             return narrow.Detach();
+         } },
+    };
+    for (const int type : { GV_FILE_JPGMASK, GV_FILE_CBMPMASK })
+        for (const Mask& m : masks) {
+            SCOPED_TRACE(std::string(m.name) + " type " + std::to_string(type));
+            Block maskSource(m.make());
+            ASSERT_TRUE(maskSource);
+            ASSERT_TRUE(file.Save(&photo, a.c_str(), type == GV_FILE_JPGMASK ? GV_FILE_JPEG : GV_FILE_CBMP));
+            ASSERT_TRUE(file.SavePackedDib(maskSource.get(), b.c_str(), GV_FILE_RUNL));
+            WriteBytes(path, ContainerBytes(type, ReadBytes(a), ReadBytes(b)));
+
+            CGvDib colourRead;
+            CGvDibMask maskRead;
+            CGvDib32 merged;
+            ASSERT_TRUE(colourRead.Attach(file.Load(a.c_str()), 1));
+            ASSERT_TRUE(maskRead.Attach(file.Load(b.c_str()), 1));
+            ASSERT_TRUE(merged.MergeColourAndMask(&colourRead, &maskRead));
+            Block back(file.Load(path.c_str()));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(BlockBytes(back.get()), BlockBytes(merged.GetBlock()));
+        }
 }
 
 // Reading a file's bytes gives what reading the file gives, for every type,
@@ -508,6 +575,44 @@ TEST_F(ImageFiles, WriteErrorsAreFailures)
     }
 }
 
+// --- The memory file --------------------------------------------------------------
+
+// What a stream writer puts into a memory file is what a file receives: small
+// and large writes across every growth of its buffer, and seeks back over
+// bytes already written or past the end.
+TEST(MemoryFile, HoldsWhatAFileWouldHold)
+{
+    std::vector<std::uint8_t> data(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+    const std::string path = TempPath("memory-file-peer");
+    for (const std::size_t piece : { std::size_t { 1 }, std::size_t { 4096 }, std::size_t { 70000 }, data.size() }) {
+        SCOPED_TRACE(piece);
+        GvMemoryFile memory;
+        ASSERT_TRUE(memory.Stream());
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        for (std::FILE* out : { memory.Stream(), file }) {
+            for (std::size_t at = 0; at < data.size(); at += piece)
+                ASSERT_EQ(std::fwrite(data.data() + at, 1, std::min(piece, data.size() - at), out),
+                          std::min(piece, data.size() - at));
+            EXPECT_EQ(std::ftell(out), static_cast<long>(data.size()));
+            ASSERT_EQ(std::fseek(out, 5, SEEK_SET), 0);
+            std::fputs("over", out);
+            ASSERT_EQ(std::fseek(out, 100, SEEK_END), 0);
+            std::fputs("after a gap", out);
+            EXPECT_NE(std::fseek(out, -1, SEEK_SET), 0);
+        }
+        ASSERT_EQ(std::fclose(file), 0);
+        ASSERT_TRUE(memory.Finish());
+        EXPECT_EQ(std::vector<std::uint8_t>(memory.Data(), memory.Data() + memory.Size()), ReadBytes(path));
+    }
+    std::remove(path.c_str());
+    GvMemoryFile empty;
+    ASSERT_TRUE(empty.Finish());
+    EXPECT_EQ(empty.Size(), 0u);
+}
+
 // --- The packer ------------------------------------------------------------------
 
 std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& data)
@@ -552,6 +657,53 @@ TEST(RunLength, LongLiteralsRoundTripAtEveryGrowthBoundary)
         std::vector<std::uint8_t> back(n);
         EXPECT_TRUE(RunLengthUnpack(stream.data(), stream.size(), back.data(), n)) << n;
         EXPECT_EQ(back, data) << n;
+    }
+}
+
+// Pieces of any size read what the whole unpack gives, across packet ends.
+TEST(RunLength, ReaderGivesTheStreamInPieces)
+{
+    std::vector<std::uint8_t> data(5000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i % 700 < 300 ? i / 97 : i * 13);
+    const std::vector<std::uint8_t> stream = Pack(data);
+    for (const std::size_t piece : { 1u, 2u, 127u, 128u, 1000u, 5000u }) {
+        RunLengthReader reader(stream.data(), stream.size());
+        std::vector<std::uint8_t> back(data.size());
+        for (std::size_t at = 0; at < back.size(); at += piece)
+            ASSERT_TRUE(reader.Read(back.data() + at, std::min(piece, back.size() - at))) << piece;
+        EXPECT_TRUE(reader.AtEnd()) << piece;
+        EXPECT_EQ(back, data) << piece;
+    }
+    // Asking for more than the stream holds fails, and nothing follows.
+    RunLengthReader reader(stream.data(), stream.size());
+    std::vector<std::uint8_t> more(data.size() + 1);
+    EXPECT_FALSE(reader.Read(more.data(), more.size()));
+    EXPECT_FALSE(reader.AtEnd());
+    RunLengthReader shortOne(stream.data(), stream.size());
+    ASSERT_TRUE(shortOne.Read(more.data(), data.size() - 1));
+    EXPECT_FALSE(shortOne.AtEnd());  // a byte is still owed
+}
+
+// The vector loops against the plain ones on every width up to a few vectors,
+// with a guard byte after each row.
+TEST(AlphaRows, VectorLoopsAreThePlainOnes)
+{
+    for (std::size_t width = 0; width <= 70; ++width) {
+        SCOPED_TRACE(width);
+        std::vector<std::uint8_t> pixels(4 * width + 1), mask(width + 1);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 37 + width);
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = static_cast<std::uint8_t>(255 - i * 11);
+        std::vector<std::uint8_t> taken(mask.size(), 0xA5), takenPlain(mask.size(), 0xA5);
+        GvTakeAlphaRow(pixels.data(), taken.data(), width);
+        GvTakeAlphaRowPlain(pixels.data(), takenPlain.data(), width);
+        EXPECT_EQ(taken, takenPlain);
+        std::vector<std::uint8_t> put = pixels, putPlain = pixels;
+        GvPutAlphaRow(put.data(), mask.data(), width);
+        GvPutAlphaRowPlain(putPlain.data(), mask.data(), width);
+        EXPECT_EQ(put, putPlain);
     }
 }
 

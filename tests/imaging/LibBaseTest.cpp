@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -232,4 +233,47 @@ TEST(LibBase, LargeBlocksAskForHugePages)
     EXPECT_NE(MappingFlags(static_cast<char*>(grown) + large / 2).find(" hg"), std::string::npos);
     EXPECT_EQ(static_cast<unsigned char*>(grown)[large - 1], 0);
     CGvLibBase::Free(grown);
+}
+
+// The last very large block freed serves the next allocation of about its
+// size, counted, cleared when asked and subject to the failure hook; a block
+// much smaller or larger is a block of its own.
+TEST(LibBase, LastVeryLargeBlockIsKeptForTheNext)
+{
+    ReportRecorder reports;
+    CGvRect keepAlive;
+    const int blocks = CGvLibBase::GetBlockCount();
+    const DWORD bytes = CGvLibBase::GetByteTotal();
+    const std::size_t large = (std::size_t { 32 } << 20) + 40;
+    auto* first = static_cast<unsigned char*>(CGvLibBase::AllocSize(large, 0));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xAB, large);
+    CGvLibBase::Free(first);
+    EXPECT_EQ(CGvLibBase::GetBlockCount(), blocks);
+    EXPECT_EQ(CGvLibBase::GetByteTotal(), bytes);
+    {
+        FailAllocations failing;
+        EXPECT_EQ(CGvLibBase::AllocSize(large, 0), nullptr);
+        reports.calls.clear();
+    }
+    auto* again = static_cast<unsigned char*>(CGvLibBase::AllocSize(large - 1000, 1));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(CGvLibBase::GetBlockCount(), blocks + 1);
+    EXPECT_EQ(CGvLibBase::GetByteTotal(), bytes + CGvLibBase::BlockSize(again));
+    EXPECT_EQ(again[0], 0);
+    EXPECT_EQ(again[large - 1001], 0);
+    auto* other = static_cast<unsigned char*>(CGvLibBase::AllocSize(large, 0));  // the kept one is in use
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, again);
+    CGvLibBase::Free(other);
+    CGvLibBase::Free(again);  // kept now, the other released
+    auto* twice = static_cast<unsigned char*>(CGvLibBase::AllocSize(2 * large, 0));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_NE(twice, again);
+    twice[2 * large - 1] = 1;
+    CGvLibBase::Free(twice);
+    EXPECT_EQ(CGvLibBase::GetBlockCount(), blocks);
+    EXPECT_EQ(CGvLibBase::GetByteTotal(), bytes);
+    EXPECT_TRUE(reports.calls.empty());
 }

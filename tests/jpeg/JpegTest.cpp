@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -225,6 +226,41 @@ TEST(JpegWriter, RefusesOtherPicturesWithoutCreatingAFile)
     EXPECT_FALSE(writer.Save(source.get(), path.c_str(), nullptr));
     EXPECT_EQ(writer.GetStatus(), JPEG_STATUS_WRITE_FAILED);
     EXPECT_FALSE(Exists(path));
+}
+
+// Asked to, the writer takes 32-bit pictures and codes exactly what it codes
+// for their 24-bit copies, whatever their fourth bytes; odd widths leave the
+// vector colour conversion a remainder.
+TEST(JpegWriter, WidePicturesCodeAsTheir24BitCopies)
+{
+    for (const auto& [w, h] : { std::pair { 1, 1 }, { 13, 24 }, { 301, 67 }, { 64, 16 } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Block narrow(MakePicture(w, h, [](int x, int y) {
+            return Bgr { std::uint8_t(x * 7 + y), std::uint8_t(x * y), std::uint8_t(255 - x - 3 * y) };
+        }));
+        const std::size_t stride = Stride24(w), wideStride = 4 * static_cast<std::size_t>(w);
+        Block wide(static_cast<BITMAPINFOHEADER*>(std::malloc(40 + wideStride * h)));
+        std::memcpy(wide.get(), narrow.get(), 40);
+        wide->biBitCount = 32;
+        wide->biSizeImage = static_cast<DWORD>(wideStride * h);
+        const auto* from = reinterpret_cast<const std::uint8_t*>(narrow.get() + 1);
+        auto* to = reinterpret_cast<std::uint8_t*>(wide.get() + 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::memcpy(to + wideStride * y + 4 * x, from + stride * y + 3 * x, 3);
+                to[wideStride * y + 4 * x + 3] = static_cast<std::uint8_t>(x * 31 + y);
+            }
+        const std::string a = TempPath("narrow.jpg"), b = TempPath("wide.jpg");
+        PLOMJpegWriter writer;
+        writer.SetQuality(95);
+        ASSERT_TRUE(writer.Save(narrow.get(), a.c_str(), nullptr));
+        writer.SetInputBits(32);
+        ASSERT_TRUE(writer.Save(wide.get(), b.c_str(), nullptr));
+        ASSERT_TRUE(writer.Save(narrow.get(), a.c_str(), nullptr));  // 24 bits stay accepted
+        EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+        std::remove(a.c_str());
+        std::remove(b.c_str());
+    }
 }
 
 TEST(JpegWriter, WriteErrorIsWriteFailure)
