@@ -49,8 +49,10 @@ void RemoveBytes(const void* block)
 // The heap gives blocks from 32 MiB on (an 8-megapixel 32-bit picture) back to
 // the kernel as soon as they are freed, so each next one is faulted in and
 // cleared by the kernel anew, while smaller ones are reused. The last such
-// block freed is kept back for the next allocation of about its size.
+// block freed is kept back for the next allocation of about its size, up to
+// a 16-megapixel one: a larger picture's memory is not held once it is freed.
 constexpr std::size_t kKeepFrom = std::size_t { 32 } << 20;
+constexpr std::size_t kKeepUpTo = std::size_t { 65 } << 20;
 void* g_kept = nullptr;
 
 void* TakeKept(std::size_t bytes)
@@ -67,7 +69,8 @@ void* TakeKept(std::size_t bytes)
 
 void ReleaseBlock(void* block)
 {
-    if (block != g_kept && CGvLibBase::BlockSize(block) >= kKeepFrom) {
+    const std::size_t size = CGvLibBase::BlockSize(block);
+    if (block != g_kept && size >= kKeepFrom && size <= kKeepUpTo) {
         std::free(g_kept);
         g_kept = block;
         return;

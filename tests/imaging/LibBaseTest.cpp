@@ -237,7 +237,8 @@ TEST(LibBase, LargeBlocksAskForHugePages)
 
 // The last very large block freed serves the next allocation of about its
 // size, counted, cleared when asked and subject to the failure hook; a block
-// much smaller or larger is a block of its own.
+// much smaller or larger is a block of its own, and one far larger than a
+// camera picture is never kept.
 TEST(LibBase, LastVeryLargeBlockIsKeptForTheNext)
 {
     ReportRecorder reports;
@@ -272,7 +273,14 @@ TEST(LibBase, LastVeryLargeBlockIsKeptForTheNext)
     ASSERT_NE(twice, nullptr);
     EXPECT_NE(twice, again);
     twice[2 * large - 1] = 1;
-    CGvLibBase::Free(twice);
+    CGvLibBase::Free(twice);  // still about 64 MiB: kept now, the earlier one released
+    // A much larger picture's block is not held once freed: the kept one stays.
+    auto* huge = static_cast<unsigned char*>(CGvLibBase::AllocSize(4 * large, 0));
+    ASSERT_NE(huge, nullptr);
+    CGvLibBase::Free(huge);
+    auto* last = static_cast<unsigned char*>(CGvLibBase::AllocSize(2 * large, 0));
+    EXPECT_EQ(last, twice);
+    CGvLibBase::Free(last);
     EXPECT_EQ(CGvLibBase::GetBlockCount(), blocks);
     EXPECT_EQ(CGvLibBase::GetByteTotal(), bytes);
     EXPECT_TRUE(reports.calls.empty());
