@@ -57,10 +57,12 @@ BITMAPINFOHEADER* PLOMJpegReader::AllocateDib(int width, int height)
     std::size_t bytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<std::size_t>(height);
     // Every row is decoded before the block is handed out: only the header
     // and the pad bytes at the row ends need clearing.
+    // A block source gives its blocks their memory advice itself.
     auto* picture = static_cast<BITMAPINFOHEADER*>(m_blockSource ? m_blockSource(bytes) : std::malloc(bytes));
     if (!picture)
         return nullptr;
-    platform::AdviseHugePages(picture, bytes);
+    if (!m_blockSource)
+        platform::AdviseHugePages(picture, bytes);
     std::memset(picture, 0, sizeof(BITMAPINFOHEADER));
     const std::size_t used = static_cast<std::size_t>(width) * (withAlpha ? 4 : 3);
     if (used < stride) {

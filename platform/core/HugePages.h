@@ -11,10 +11,11 @@
 
 namespace platform {
 
+constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+
 // Blocks below two huge pages are left alone: too little to pay for the call.
 inline void AdviseHugePages(void* block, std::size_t bytes)
 {
-    constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
     if (block == nullptr || bytes < 2 * kHugePage)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(block);

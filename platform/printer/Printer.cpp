@@ -11,8 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
+#include "platform/core/HugePages.h"
 #include "platform/dialogs/Text.h"
 #include "platform/printer/PrinterInternal.h"
 #include "platform/system/Clock.h"
@@ -217,7 +216,7 @@ namespace {
 // asks for huge pages (a hint; without them it is an ordinary block).
 QImage NewPageRaster(int width, int height)
 {
-    constexpr std::size_t kHugePage = std::size_t { 2 } << 20;
+    using platform::kHugePage;
     const qsizetype stride = 4 * static_cast<qsizetype>(width);
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     if (width <= 0 || height <= 0 || bytes / static_cast<std::size_t>(height) != static_cast<std::size_t>(stride))
@@ -228,7 +227,7 @@ QImage NewPageRaster(int width, int height)
     void* block = std::aligned_alloc(kHugePage, rounded);
     if (!block)
         return QImage(width, height, QImage::Format_RGB32);
-    madvise(block, rounded, MADV_HUGEPAGE);
+    platform::AdviseHugePages(block, rounded);
     return QImage(static_cast<uchar*>(block), width, height, stride, QImage::Format_RGB32,
                   [](void* memory) { std::free(memory); }, block);
 }
