@@ -68,6 +68,14 @@ bool JpegRunOnWorker(void (*body)(void*), void* arg)
     return true;
 }
 
+bool JpegRunRowLoop(CWnd* window, void (*body)(void*), void* arg)
+{
+    if (window != nullptr)
+        return JpegRunOnWorker(body, arg);
+    body(arg);
+    return true;
+}
+
 void JpegReportRow(CWnd* window, UINT message, int row, int height, int& percent, int& last)
 {
     percent = static_cast<int>(100LL * row / height);

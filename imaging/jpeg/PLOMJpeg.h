@@ -82,6 +82,12 @@ bool JpegRunGuarded(JpegErrorManager& manager, void (*step)(void*), void* arg);
 // could be made (body did not run).
 bool JpegRunOnWorker(void (*body)(void*), void* arg);
 
+// Runs a reader's or writer's row loop to its end: on a worker thread of its own
+// when a window follows its progress, else on the calling thread, which would
+// only wait for the worker (a thread start and its join cost as much as
+// decoding a small photo). False when no thread could be made.
+bool JpegRunRowLoop(CWnd* window, void (*body)(void*), void* arg);
+
 // Row bookkeeping of both workers before row `row` of `height`: percent =
 // 100 x row / height; when that whole percentage changes, JPEG_STATUS_PROGRESS is
 // posted and, when it was, the worker pauses 1 ms so the window's thread can

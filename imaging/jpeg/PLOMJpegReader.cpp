@@ -180,7 +180,7 @@ BITMAPINFOHEADER* PLOMJpegReader::LoadFromStream(std::FILE* file, CWnd* window)
         if (!m_picture) {
             SetStatus(JPEG_STATUS_NO_MEMORY);
         } else {
-            if (JpegRunOnWorker(&PLOMJpegReader::WorkerMain, this))
+            if (JpegRunRowLoop(m_window, &PLOMJpegReader::WorkerMain, this))
                 ok = !m_workerFailed && !m_cancelled;
             else
                 SetStatus(JPEG_STATUS_NO_THREAD);

@@ -125,7 +125,7 @@ bool PLOMJpegWriter::Encode(const BITMAPINFOHEADER* picture, std::FILE* file, CW
     try {
         if (!JpegRunGuarded(m_error, &PLOMJpegWriter::SetUpStep, this))
             JpegThrowError(m_error);
-        if (JpegRunOnWorker(&PLOMJpegWriter::WorkerMain, this))
+        if (JpegRunRowLoop(m_window, &PLOMJpegWriter::WorkerMain, this))
             ok = !m_workerFailed && !m_cancelled;
         else
             SetStatus(JPEG_STATUS_NO_THREAD);

@@ -388,6 +388,21 @@ TEST(JpegMessages, ProgressIsPostedToTheWindow)
     wnd.DestroyWindow();
 }
 
+// Only a window that follows the progress needs the codec off the caller's thread.
+TEST(Jpeg, RowLoopHasAThreadOfItsOwnOnlyForAWindow)
+{
+    EnsureApp();
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, 0, "w", WS_POPUP, 0, 0, 10, 10, nullptr));
+    std::thread::id ranOn;
+    auto body = [](void* id) { *static_cast<std::thread::id*>(id) = std::this_thread::get_id(); };
+    ASSERT_TRUE(JpegRunRowLoop(nullptr, body, &ranOn));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    ASSERT_TRUE(JpegRunRowLoop(&wnd, body, &ranOn));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    wnd.DestroyWindow();
+}
+
 TEST(JpegMessages, CancelStopsTheWorkerAndFails)
 {
     EnsureApp();
