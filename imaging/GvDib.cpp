@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/GvCoverage.h"
+#include "imaging/GvPickRow.h"
 #include "platform/gdi/DC.h"
 
 namespace {
@@ -78,12 +79,12 @@ void ScaleRow(BYTE* to, const BYTE* from, const int* columns, int width)
         CopyPixel<Bytes>(to + Bytes * j, from + Bytes * columns[j]);
 }
 
-void ScaleRowOfDepth(int bytes, BYTE* to, const BYTE* from, const int* columns, int width)
+void ScaleRowOfDepth(int bytes, BYTE* to, const BYTE* from, const int* columns, int width, int sourceWidth)
 {
     switch (bytes) {
     case 1: ScaleRow<1>(to, from, columns, width); break;
     case 2: ScaleRow<2>(to, from, columns, width); break;
-    case 3: ScaleRow<3>(to, from, columns, width); break;
+    case 3: GvPickRow24<3>(to, from, columns, static_cast<std::size_t>(width), static_cast<std::ptrdiff_t>(sourceWidth) * 3); break;
     case 4: ScaleRow<4>(to, from, columns, width); break;
     default:
         for (int j = 0; j < width; ++j)
@@ -377,7 +378,7 @@ BOOL CGvDib::CreateScaled(CGvDib* source, int width, int height)
             if (sy == previousRow)
                 std::memcpy(row, temp.RowOf(i - 1), static_cast<std::size_t>(bytes) * width);
             else
-                ScaleRowOfDepth(bytes, row, source->RowOf(sy), columns.data(), width);
+                ScaleRowOfDepth(bytes, row, source->RowOf(sy), columns.data(), width, sw);
             previousRow = sy;
         } else if (direct) {
             const BYTE* from = source->RowOf(sy);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/GvDibMask.h"
+#include "imaging/GvPickRow.h"
 
 CGvViewDib::CGvViewDib() = default;
 CGvViewDib::~CGvViewDib() = default;
@@ -91,12 +92,7 @@ bool CGvViewDib::ResampleRows(CGvViewDib& view, const CGvRect& d, const CGvRect&
                 out[k] = in[columns[k]];
             break;
         case 3:
-            for (std::size_t k = 0; k < columns.size(); ++k) {
-                const BYTE* p = in + columns[k];
-                out[3 * k] = p[0];
-                out[3 * k + 1] = p[1];
-                out[3 * k + 2] = p[2];
-            }
+            GvPickRow24<1>(out, in, columns.data(), columns.size(), static_cast<std::ptrdiff_t>(from.width) * 3);
             break;
         default:
             for (std::size_t k = 0; k < columns.size(); ++k)
