@@ -1,12 +1,11 @@
-// Saving a card: every picture is first encoded into memory so that its size
-// is known before the header, which precedes the pictures, is written; the
-// card file is then written front to back in one pass. The card file itself is built under a hidden name in the save folder
-// and only given its card name when it is complete on disk, and the
-// document's header, path and flags change only after that succeeded, so a
-// failed save leaves the previous card, the folder and the document as they
-// were. The print composite is drawn on the live canvas; everything it changes
-// there (photos, visibility, size, the effect texts' boxes) is put back
-// exactly, on every path out.
+// Saving a card: the card file is built under a hidden name in the save
+// folder, each picture written behind the header's place as soon as it is
+// encoded and the header, which needs their sizes, last; the file gets its card
+// name only when it is complete on disk, and the document's header, path and
+// flags change only after that succeeded, so a failed save leaves the previous
+// card, the folder and the document as they were. The print composite is drawn
+// on the live canvas; everything it changes there (photos, visibility, size,
+// the effect texts' boxes) is put back exactly, on every path out.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -101,38 +100,35 @@ private:
     bool m_armed { true };
 };
 
-// The pictures of one save, each as the bytes of its file, in file order.
+// The pictures of one save in file order, each written into the card file as
+// soon as it is encoded.
 class SavedPictures {
 public:
-    // Writes `image` as `type` and fills `record` with the running offset and
-    // the file's size. False when it cannot be encoded (or the card would pass
-    // the 4 GiB its offsets can address).
+    explicit SavedPictures(CSavedCardWriter& file) : m_file(file) {}
+
+    // Encodes `image` as `type`, hands its bytes to the card file and fills
+    // `record` with the running offset and the size. False when it cannot be
+    // encoded (or the card would pass the 4 GiB its offsets can address).
     bool Add(CGvDib* image, int type, PictureRecord* record)
     {
-        auto file = std::make_unique<GvMemoryFile>();
-        if (image == nullptr || !file->Stream() || !m_imageFile.SaveToStream(image, file->Stream(), type)
-            || !file->Finish() || file->Size() == 0)
+        GvMemoryFile file;
+        if (image == nullptr || !file.Stream() || !m_imageFile.SaveToStream(image, file.Stream(), type)
+            || !file.Finish() || file.Size() == 0)
             return false;
-        const std::uint64_t size = file->Size();
+        const std::uint64_t size = file.Size();
         if (m_offset + size > 0xFFFFFFFFull)
             return false;
         record->present = 1;
         record->offset = static_cast<std::uint32_t>(m_offset);
         record->size = static_cast<std::uint32_t>(size);
         m_offset += size;
-        m_parts.push_back(SavedCardPart { file->Data(), record->size });
-        m_files.push_back(std::move(file));
+        m_file.AddPart(file.Data(), record->size);
         return true;
     }
-    // A row without a picture still has its place in the file order.
-    void AddEmpty() { m_parts.push_back(SavedCardPart {}); }
-
-    const std::vector<SavedCardPart>& Parts() const { return m_parts; }
 
 private:
     CGvImageFile m_imageFile;
-    std::vector<std::unique_ptr<GvMemoryFile>> m_files;  // the bytes the parts point at
-    std::vector<SavedCardPart> m_parts;
+    CSavedCardWriter& m_file;
     std::uint64_t m_offset { kSavedCardHeaderBytes };
 };
 
@@ -226,7 +222,11 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
     header->month = now.wMonth;
     header->day = now.wDay;
 
-    SavedPictures pictures;
+    // The card file is made under a hidden name before the first picture; one
+    // that cannot be made or written is reported once every picture is
+    // encoded, so a picture's failure still comes first.
+    CSavedCardWriter file(folder);
+    SavedPictures pictures(file);
     const int W = m_canvasWidth;
     const int H = m_canvasHeight;
 
@@ -332,8 +332,6 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
             if (!pictures.Add(image, kRowFormat[row].fileType, &record))
                 return CARD_ERR_PICTURE;
             FillRect(&record.x, &record.y, &record.width, &record.height, layer);
-        } else {
-            pictures.AddEmpty();
         }
         SendPercent(progress, 19 + 3 * row);
     }
@@ -386,8 +384,10 @@ int CCardDocument::Save(const char* saveFolder, const char* cardTitle, int print
     // 11: the card file, complete before it gets its name.
     std::vector<BYTE> bytes(kSavedCardHeaderBytes);
     EncodeSavedCardHeader(*header, bytes.data());
-    const std::string written = WriteSavedCardFile(folder, baseName, bytes.data(), pictures.Parts(),
-                                                   [progress](int part) { SendPercent(progress, 55 + 3 * part); });
+    // The wait dialog's steps of the file's parts, thumbnail to row 11.
+    for (int part = 0; part < 3 + kSavedCardRowCount; ++part)
+        SendPercent(progress, 55 + 3 * part);
+    const std::string written = file.Commit(bytes.data(), baseName);
     if (written.empty())
         return CARD_ERR_FILE;
 

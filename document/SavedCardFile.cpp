@@ -26,6 +26,8 @@ std::size_t TextRecordOffset(int k) { return kSavedTextOffset + kTextRecordBytes
 std::size_t CropOffset(int photo) { return kSavedCropOffset + 16 * static_cast<std::size_t>(photo); }
 std::size_t EffectOffset(int photo) { return kSavedEffectOffset + 156 * static_cast<std::size_t>(photo); }
 
+}  // namespace
+
 // A card file being written: a descriptor on a hidden name in the save folder
 // that is removed unless it was given its card name.
 class PendingCardFile {
@@ -48,6 +50,27 @@ public:
     PendingCardFile& operator=(const PendingCardFile&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
+
+    // The parts follow the header's place; the header is written last.
+    bool SkipHeader() { return lseek(m_fd, static_cast<off_t>(kSavedCardHeaderBytes), SEEK_SET) >= 0; }
+
+    bool WriteHeader(const BYTE* header)
+    {
+        const auto& fail = WriteFailureHook();
+        if (fail && fail(m_written))
+            return false;
+        std::size_t done = 0;
+        while (done < kSavedCardHeaderBytes) {
+            const ssize_t n = ::pwrite(m_fd, header + done, kSavedCardHeaderBytes - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        m_written += kSavedCardHeaderBytes;
+        return true;
+    }
 
     bool Write(const void* data, std::size_t bytes)
     {
@@ -129,8 +152,6 @@ private:
     std::string m_path;
     std::uint64_t m_written { 0 };
 };
-
-}  // namespace
 
 void EncodeSavedCardHeader(const SavedCardHeader& header, BYTE* bytes)
 {
@@ -233,20 +254,27 @@ void CSavedCardFile::Adopt(const SavedCardHeader& header, const std::string& pat
     CCardFileReader::Adopt(bytes, path, fileSize);
 }
 
-std::string WriteSavedCardFile(const std::string& folder, const std::string& baseName, const BYTE* header,
-                               const std::vector<SavedCardPart>& parts, const std::function<void(int)>& afterPart)
+CSavedCardWriter::CSavedCardWriter(const std::string& folder)
+    : m_folder(folder)
+    , m_file(std::make_unique<PendingCardFile>(folder))
 {
-    PendingCardFile file(folder);
-    if (!file.IsOpen() || !file.Write(header, kSavedCardHeaderBytes))
+    m_failed = !m_file->IsOpen() || !m_file->SkipHeader();
+}
+
+CSavedCardWriter::~CSavedCardWriter() = default;
+
+void CSavedCardWriter::AddPart(const BYTE* data, std::size_t size)
+{
+    if (m_failed || data == nullptr || size == 0)
+        return;
+    m_failed = !m_file->WriteBlocks(data, size);
+}
+
+std::string CSavedCardWriter::Commit(const BYTE* header, const std::string& baseName)
+{
+    if (m_failed || !m_file->WriteHeader(header))
         return {};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const SavedCardPart& part = parts[i];
-        if (part.data != nullptr && part.size != 0 && !file.WriteBlocks(part.data, part.size))
-            return {};
-        if (afterPart)
-            afterPart(static_cast<int>(i));
-    }
-    return file.Commit(folder, baseName);
+    return m_file->Commit(m_folder, baseName);
 }
 
 void SetSavedCardWriteFailureForTesting(std::function<bool(std::uint64_t)> fail)

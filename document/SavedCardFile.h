@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,19 +86,33 @@ protected:
     SavedCardHeader m_decoded;
 };
 
-// One picture file of a card in file order, its bytes held by the caller; no
-// bytes write nothing.
-struct SavedCardPart {
-    const BYTE* data { nullptr };
-    std::uint32_t size { 0 };
-};
+class PendingCardFile;
 
-// Writes `header` and the parts into a new card in `folder` named
-// `baseName` + ".DAT", or `baseName` + "-2.DAT", "-3.DAT" ... when that name
-// is taken. `afterPart` runs after each part (its index). The path written, or
-// an empty string when anything failed; nothing is left in the folder then.
-std::string WriteSavedCardFile(const std::string& folder, const std::string& baseName, const BYTE* header,
-                               const std::vector<SavedCardPart>& parts, const std::function<void(int)>& afterPart);
+// A new card file written as its pictures are made: each part goes behind the
+// header's place as soon as it is encoded, so no picture's bytes are held
+// until the end; the header, which needs every part's size, comes last, at the
+// front. The file keeps a hidden name in the folder until Commit gives
+// it the card's; a writer that ends without a commit leaves nothing behind.
+class CSavedCardWriter {
+public:
+    explicit CSavedCardWriter(const std::string& folder);
+    ~CSavedCardWriter();
+    CSavedCardWriter(const CSavedCardWriter&) = delete;
+    CSavedCardWriter& operator=(const CSavedCardWriter&) = delete;
+
+    // Appends the next part; once a write failed (or the file could not be
+    // made) nothing more is written and the commit fails.
+    void AddPart(const BYTE* data, std::size_t size);
+    // Writes the header, flushes the file to disc and names it `baseName` +
+    // ".DAT", or `baseName` + "-2.DAT", "-3.DAT" ... when that name is taken.
+    // The path written, or an empty string when anything failed.
+    std::string Commit(const BYTE* header, const std::string& baseName);
+
+private:
+    std::string m_folder;
+    std::unique_ptr<PendingCardFile> m_file;
+    bool m_failed { false };
+};
 
 // Tests: called before each block written into a card file with the bytes
 // written so far; returning true makes that write fail.

@@ -12,6 +12,7 @@
 #include "document/TemplateFile.h"
 #include "imaging/files/GvImageFile.h"
 #include "imaging/GvDib24.h"
+#include "imaging/GvDib32.h"
 #include "imaging/GvEffectText.h"
 #include "platform/system/Clock.h"
 #include "tests/cardfiles/CardFilesSupport.h"
@@ -579,6 +580,19 @@ TEST_F(CardFiles, ReplacingACardFromATemplateDeletesNothing)
     ASSERT_EQ(doc.Save(saves.c_str(), "t", 1, 1, nullptr), CARD_OK);
     EXPECT_EQ(FilesIn(saves).size(), 2u);
     EXPECT_TRUE(fs::exists(templates + doc.GetTemplateName()));
+}
+
+// The card file is open while the pictures are encoded: a picture that cannot
+// be encoded must still leave nothing in the folder.
+TEST_F(CardFiles, APictureThatCannotBeEncodedLeavesNoFile)
+{
+    ASSERT_EQ(doc.LoadTemplate(WriteSample(true).c_str(), 1, nullptr), CARD_LOADED);
+    CGvLayerCanvas& canvas = *doc.GetCanvas();
+    ASSERT_EQ(canvas.layers[CARD_ROW_CLIP1].type, GV_LAYER_DIB32);
+    const GvLayer& clip = canvas.layers[CARD_ROW_CLIP1];
+    canvas.SetLayer(CARD_ROW_CLIP1, GV_LAYER_DIB32, clip.x, clip.y, clip.width, clip.height, new CGvDib32);
+    EXPECT_EQ(doc.Save(saves.c_str(), "t", 1, 0, nullptr), CARD_ERR_PICTURE);
+    EXPECT_TRUE(FilesIn(saves).empty());
 }
 
 TEST_F(CardFiles, InterruptedSaveLeavesThePreviousCardAndDocument)
