@@ -33,6 +33,31 @@ Class Group8(const BYTE* p)
     return v == 0 ? kTransparent : v == ~std::uint64_t(0) ? kOpaque : kMixed;
 }
 
+// Four groups at once: transparent or opaque when all four are, else mixed
+// (each group is then looked at on its own).
+Class Block32(const BYTE* p)
+{
+    constexpr std::uint64_t alpha = 0xFF000000FF000000ull;
+    std::uint64_t any = 0, all = alpha;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint64_t v = Load64(p + 8 * i);
+        any |= v;
+        all &= v;
+    }
+    return (any & alpha) == 0 ? kTransparent : (all & alpha) == alpha ? kOpaque : kMixed;
+}
+
+Class Block8(const BYTE* p)
+{
+    std::uint64_t any = 0, all = ~std::uint64_t(0);
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t v = Load64(p + 8 * i);
+        any |= v;
+        all &= v;
+    }
+    return any == 0 ? kTransparent : all == ~std::uint64_t(0) ? kOpaque : kMixed;
+}
+
 // The last pixels of a row, fewer than a group.
 Class Tail(const BYTE* p, int n, int bytes)
 {
@@ -53,7 +78,7 @@ bool GvCoverage::IsFor(const CGvDib& image, std::uint64_t version) const
         && m_height == image.GetHeight() && m_bitsPerPixel == image.GetBitsPerPixel();
 }
 
-void GvCoverage::Build(const CGvDib& image)
+void GvCoverage::Build(const CGvDib& image, bool byGroups)
 {
     m_runs.clear();
     m_rowStart.assign(1, 0);
@@ -88,9 +113,22 @@ void GvCoverage::Build(const CGvDib& image)
             }
             m_runs.push_back({ begin, end, c == kOpaque });
         };
+        auto group = [&](int at) { return bytes == 4 ? Group32(row + 4 * at) : Group8(row + at); };
         int x = 0;
+        constexpr int kBlock = 4 * kGroup;
+        for (; !byGroups && x + kBlock <= m_width; x += kBlock) {
+            const Class c = bytes == 4 ? Block32(row + 4 * x) : Block8(row + x);
+            if (c == kTransparent)
+                continue;  // each group would add nothing
+            if (c == kOpaque && m_runs.size() > first && m_runs.back().end == x && m_runs.back().opaque) {
+                m_runs.back().end = x + kBlock;  // each group would extend the run
+                continue;
+            }
+            for (int g = x; g < x + kBlock; g += kGroup)
+                add(g, g + kGroup, group(g));
+        }
         for (; x + kGroup <= m_width; x += kGroup)
-            add(x, x + kGroup, bytes == 4 ? Group32(row + 4 * x) : Group8(row + x));
+            add(x, x + kGroup, group(x));
         if (x < m_width)
             add(x, m_width, Tail(row + x * bytes, m_width - x, bytes));
         m_rowStart.push_back(static_cast<std::uint32_t>(m_runs.size()));

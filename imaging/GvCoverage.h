@@ -27,8 +27,10 @@ public:
     static constexpr int kGroup = 8;
 
     // Works the runs out for a 32- or 8-bit picture; anything else (or an
-    // empty picture) gets no rows.
-    void Build(const CGvDib& image);
+    // empty picture) gets no rows. Four groups at a time are passed over when
+    // all transparent, or added to the opaque run they continue; `byGroups`
+    // looks at every group on its own (the reference: the same runs).
+    void Build(const CGvDib& image, bool byGroups = false);
 
     bool IsFor(const CGvDib& image, std::uint64_t version) const;
     int Rows() const { return static_cast<int>(m_rowStart.size()) - 1; }

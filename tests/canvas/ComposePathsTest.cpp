@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "imaging/GvComposeRows.h"
 #include "imaging/GvCoverage.h"
+#include "imaging/GvDib32.h"
+#include "imaging/GvDibMask.h"
 #include "imaging/GvLayerCanvas.h"
 
 namespace {
@@ -273,6 +276,47 @@ TEST_F(ComposePaths, CoverageRunsFollowEveryEditOfThePicture)
     ASSERT_EQ(runs->RowEnd(4) - runs->RowBegin(4), 1);
     EXPECT_EQ(runs->RowBegin(4)->begin, 0);
     EXPECT_TRUE(runs->RowBegin(4)->opaque);
+}
+
+// Pictures made of stretches of one kind (transparent, opaque, mixed) at
+// random lengths, so four-group blocks meet every kind of run on either side.
+TEST(Coverage, BlocksGiveTheRunsOfGroupByGroup)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        const bool mask = round % 3 == 0;
+        const int w = 1 + static_cast<int>(random() % 150), h = 1 + static_cast<int>(random() % 4);
+        std::unique_ptr<CGvDib> image;
+        if (mask)
+            image = std::make_unique<CGvDibMask>();
+        else
+            image = std::make_unique<CGvDib32>();
+        ASSERT_TRUE(image->Create(w, h, mask ? 8 : 32, 0));
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = image->RowOf(y);
+            for (int x = 0; x < w;) {
+                const int kind = static_cast<int>(random() % 3);
+                const int n = 1 + static_cast<int>(random() % 70);
+                for (int k = 0; k < n && x < w; ++k, ++x) {
+                    const BYTE a = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<BYTE>(random() % 256);
+                    if (mask)
+                        row[x] = a;
+                    else
+                        std::memset(row + 4 * x, a, 4);
+                }
+            }
+        }
+        GvCoverage blocks, groups;
+        blocks.Build(*image);
+        groups.Build(*image, true);
+        ASSERT_EQ(blocks.Rows(), groups.Rows());
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(blocks.RowEnd(y) - blocks.RowBegin(y), groups.RowEnd(y) - groups.RowBegin(y))
+                << round << " row " << y;
+            for (const GvCoverageRun *a = blocks.RowBegin(y), *b = groups.RowBegin(y); a != blocks.RowEnd(y); ++a, ++b)
+                EXPECT_TRUE(a->begin == b->begin && a->end == b->end && a->opaque == b->opaque) << round << " row " << y;
+        }
+    }
 }
 
 TEST_F(ComposePaths, WhatTheFirstPictureDoesNotCoverIsClearedToBlack)
