@@ -377,6 +377,8 @@ BOOL CGvDib::CreateScaled(CGvDib* source, int width, int height)
             // A source row met again (enlarging) is the output row just made.
             if (sy == previousRow)
                 std::memcpy(row, temp.RowOf(i - 1), static_cast<std::size_t>(bytes) * width);
+            else if (width == sw)
+                std::memcpy(row, source->RowOf(sy), static_cast<std::size_t>(bytes) * width);  // every column, in order
             else
                 ScaleRowOfDepth(bytes, row, source->RowOf(sy), columns.data(), width, sw);
             previousRow = sy;
