@@ -20,4 +20,9 @@ public:
 
 protected:
     bool IsOwnFormat(const PackedDib* block) const override;
+    // Grey at once: a bare 8-bit block would be converted pixel by pixel.
+    BOOL CreateBlank(int width, int height, int bitsPerPixel) override
+    {
+        return bitsPerPixel == 8 ? Create(width, height, 0u) : CGvViewDib::CreateBlank(width, height, bitsPerPixel);
+    }
 };

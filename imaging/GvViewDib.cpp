@@ -167,7 +167,7 @@ BOOL CGvViewDib::SetViewSize(int width, int height)
     }
     if (width < 1 || height < 1)
         return FALSE;  // the view stays as it was
-    m_viewImage->Create(width, height, m_bitsPerPixel, 0);
+    m_viewImage->CreateBlank(width, height, m_bitsPerPixel);
     UpdateView(1);
     return TRUE;
 }
@@ -180,7 +180,7 @@ void CGvViewDib::SetViewRect(int left, int top, int right, int bottom)
     m_viewRect.Intersect(m_bounds);
     if (m_viewImage) {
         if (!m_viewImage->m_block)
-            m_viewImage->Create(m_width, m_height, m_bitsPerPixel, 0);
+            m_viewImage->CreateBlank(m_width, m_height, m_bitsPerPixel);
         UpdateView(1);
     }
 }

@@ -52,6 +52,11 @@ public:
     PackedDib* Detach() override;
     void Free() override;
 
+protected:
+    // Makes this image a blank one of the given size in its class's own
+    // format, as a view image is made before the picture is resampled into it.
+    virtual BOOL CreateBlank(int width, int height, int bitsPerPixel) { return Create(width, height, bitsPerPixel, 0); }
+
 private:
     void Update(BYTE whole, bool byPixel);
     void ResamplePixels(CGvViewDib& view, const CGvRect& d, const CGvRect& s);

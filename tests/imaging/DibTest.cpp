@@ -636,3 +636,23 @@ TEST(Dib, LoadAndSaveGoThroughTheFileHooks)
     EXPECT_FALSE(image.Save("out.jpg", GV_FILE_JPEG));
     SetGvImageFileHooks({});
 }
+
+// A mask's view is made grey at once; its block is the one a bare 8-bit
+// block converted to a mask holds.
+TEST(ViewDib, MaskViewIsTheBlockAConvertedMaskHolds)
+{
+    CGvDibMask mask;
+    ASSERT_TRUE(mask.Create(37, 23, 0u));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            mask.SetPixel(x, y, (x * 7 + y * 3) & 0xFF);
+    ASSERT_TRUE(mask.SetViewSize(11, 7));
+    CGvDibMask old;
+    ASSERT_TRUE(old.CGvDib::Create(11, 7, 8, 0));
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 11; ++x)
+            old.SetPixel(x, y, mask.GetViewImage()->GetPixel(x, y));
+    const std::size_t a = PackedDibByteSize(mask.GetViewImage()->GetBlock()), b = PackedDibByteSize(old.GetBlock());
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(mask.GetViewImage()->GetBlock(), old.GetBlock(), a), 0);
+}
