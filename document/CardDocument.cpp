@@ -276,6 +276,12 @@ CGvDib24* CCardDocument::BuildScreenCopy(int row) const
 
 void CCardDocument::ApplySavedPhotoState(int row, const RECT& crop, const EffectSetting effects[kEffectCount])
 {
+    ApplySavedPhotoState(row, crop, effects, GetScreenCopy(row));
+}
+
+void CCardDocument::ApplySavedPhotoState(int row, const RECT& crop, const EffectSetting effects[kEffectCount],
+                                         CGvDib24* screen)
+{
     const int index = PhotoIndex(row);
     if (index < 0 || m_fullPhoto[index] == nullptr)
         return;
@@ -284,7 +290,6 @@ void CCardDocument::ApplySavedPhotoState(int row, const RECT& crop, const Effect
     for (int i = 0; i < kEffectCount; ++i)
         m_effects[index][i] = CheckedEffectSetting(i, effects[i]);
     CGvDib24* photo = m_fullPhoto[index];
-    CGvDib24* screen = GetScreenCopy(row);
     if (screen != nullptr)
         ApplyPhotoEffects(screen, m_effects[index]);
 

@@ -290,11 +290,16 @@ protected:
     // A photo record into row 1 or 4: full-resolution photo, screen copy set as
     // type 6 at the record's rectangle, mask index row + 1. False when the
     // picture cannot be read (nothing changed then).
-    bool PlacePhotoRecord(const PictureRecord& record, int row, BYTE fromTemplate);
+    // With `saved`, the photo's crop and effects from that card are applied to
+    // the screen copy before it is placed, so its view is made once.
+    bool PlacePhotoRecord(const PictureRecord& record, int row, BYTE fromTemplate,
+                          const CSavedCardFile* saved = nullptr);
     // After a photo came from a saved card: the crop (full-resolution pixels;
     // the screen copy gets it halved when the row is halved; an empty crop
-    // shows the whole photo) and the 13 effects, applied to the screen copy.
+    // shows the whole photo) and the 13 effects, applied to the screen copy
+    // (the row's, unless one not yet placed is given).
     void ApplySavedPhotoState(int row, const RECT& crop, const EffectSetting effects[kEffectCount]);
+    void ApplySavedPhotoState(int row, const RECT& crop, const EffectSetting effects[kEffectCount], CGvDib24* screen);
     // Text records into rows 12-13 (effect texts) and 14-18 (plain texts); the
     // template's rectangle halved. Implemented with the loads.
     void PlaceEffectTextRecord(const TextRecord& record, int row, BYTE fromTemplate);

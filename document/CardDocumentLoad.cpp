@@ -268,7 +268,7 @@ int CCardDocument::LoadSavedCard(const char* path, CWnd* progress)
     CGvLayerCanvas& canvas = m_layerWindow->canvas;
     if (!PlacePictureRows(
             canvas, kSavedCardRowCount, record,
-            [this](const PictureRecord& r, int row) { return PlacePhotoRecord(r, row, 0); },
+            [this, &file](const PictureRecord& r, int row) { return PlacePhotoRecord(r, row, 0, &file); },
             [this](const PictureRecord& r, int row, int type) { return ReloadPicture(r, row, type, 0); },
             progress, m_progressDone, m_progressTotal)) {
         DeleteCardWindow();
@@ -280,13 +280,6 @@ int CCardDocument::LoadSavedCard(const char* path, CWnd* progress)
     for (int row = CARD_ROW_TEXT1; row <= CARD_ROW_TEXT5; ++row)
         PlacePlainTextRecord(file.GetTextRecord(row), row, 0);
 
-    // Effects and crops belong to the rows as the file stores them (photo 0 is
-    // row 1), whichever slot each row holds now.
-    for (int photo = 0; photo < 2; ++photo) {
-        const int row = photo == 0 ? CARD_ROW_PHOTO1 : CARD_ROW_PHOTO2;
-        if (m_fullPhoto[photo] != nullptr)
-            ApplySavedPhotoState(row, file.GetCrop(photo), file.GetEffects(photo));
-    }
     m_photosSwapped = file.GetSwapFlag();
     m_cameFromSavedCard = 1;
 

@@ -129,7 +129,8 @@ bool CCardDocument::ReloadSavedPicture(const PictureRecord& record, int row, int
     return ReloadPicture(record, row, type, 0);
 }
 
-bool CCardDocument::PlacePhotoRecord(const PictureRecord& record, int row, BYTE fromTemplate)
+bool CCardDocument::PlacePhotoRecord(const PictureRecord& record, int row, BYTE fromTemplate,
+                                     const CSavedCardFile* saved)
 {
     int x, y, w, h;
     if (!m_layerWindow || PhotoIndex(row) < 0 || !RecordRect(record, fromTemplate, &x, &y, &w, &h))
@@ -137,6 +138,11 @@ bool CCardDocument::PlacePhotoRecord(const PictureRecord& record, int row, BYTE 
     CGvDib24* screen = SetFullPhoto(LoadRecordBlock(record, fromTemplate), row);
     if (screen == nullptr)
         return false;
+    // Effects and crops belong to the rows as the file stores them (photo 0 is row 1).
+    if (saved != nullptr) {
+        const int photo = row == CARD_ROW_PHOTO1 ? 0 : 1;
+        ApplySavedPhotoState(row, saved->GetCrop(photo), saved->GetEffects(photo), screen);
+    }
     CGvLayerCanvas& canvas = m_layerWindow->canvas;
     canvas.SetLayer(row, GV_LAYER_DIB24, x, y, w, h, screen);
     canvas.SetLayerMask(row, row + 1);

@@ -301,6 +301,18 @@ TEST_P(CardRoundTrip, SavedCardLoadsBackAsItWasSaved)
     EXPECT_EQ(loaded.CameFromSavedCard(), 1);
     EXPECT_FALSE(loaded.IsModified());
 
+    // A load gives the photos their crop and effects before their views are
+    // made; a restore applies them to the placed photo: the same screen.
+    CCardDocument restored;
+    restored.SetHost(&host, templates.c_str(), 345, 169, 433, 81);
+    ASSERT_EQ(restored.LoadSavedCard(path.c_str(), nullptr), CARD_LOADED);
+    for (int slot : { CARD_ROW_PHOTO1, CARD_ROW_PHOTO2 })
+        ASSERT_EQ(restored.RestorePhoto(slot), CARD_OK);
+    for (CCardDocument* d : { &loaded, &restored })
+        d->GetCanvas()->Redraw(1);
+    const PackedDib* shown = loaded.GetCanvas()->GetBlock();
+    ASSERT_EQ(PackedDibByteSize(shown), PackedDibByteSize(restored.GetCanvas()->GetBlock()));
+    EXPECT_EQ(std::memcmp(shown, restored.GetCanvas()->GetBlock(), PackedDibByteSize(shown)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CardRoundTrip,
