@@ -401,7 +401,8 @@ void CCardDocument::ExchangeBackPrintPhotos()
             continue;
         m_heldScreenCopy[index] = nullptr;
         const int row = index == 0 ? CARD_ROW_PHOTO1 : CARD_ROW_PHOTO2;
-        CGvLibBase* copy = m_layerWindow ? m_layerWindow->canvas.ExchangeLayerObject(row, GV_LAYER_DIB24, held)
+        // The held copy was left alone: its view still shows it at the row's size.
+        CGvLibBase* copy = m_layerWindow ? m_layerWindow->canvas.ExchangeLayerObject(row, GV_LAYER_DIB24, held, true)
                                          : nullptr;
         if (copy == nullptr)
             delete held;

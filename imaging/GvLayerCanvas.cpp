@@ -106,17 +106,19 @@ void CGvLayerCanvas::FitBox(int x, int y, int width, int height, int imageWidth,
 
 // Records ---------------------------------------------------------------------
 
-CGvViewDib* CGvLayerCanvas::GetLayerImage(int index)
+CGvViewDib* CGvLayerCanvas::ImageOf(const GvLayer& layer)
 {
-    if (!IsValidIndex(index))
-        return nullptr;
-    const GvLayer& layer = layers[index];
     switch (layer.type) {
     case GV_LAYER_DIB24: return layer.dib24;
     case GV_LAYER_DIB32: return layer.dib32;
     case GV_LAYER_MASK: return layer.mask;
     default: return nullptr;
     }
+}
+
+CGvViewDib* CGvLayerCanvas::GetLayerImage(int index)
+{
+    return IsValidIndex(index) ? ImageOf(layers[index]) : nullptr;
 }
 
 CGvViewDib* CGvLayerCanvas::ComposedImage(int index)
@@ -181,16 +183,16 @@ CGvLibBase* CGvLayerCanvas::SlotObject(const GvLayer& layer, int type)
     }
 }
 
+bool CGvLayerCanvas::HasViewAtLayerSize(const GvLayer& layer)
+{
+    const CGvViewDib* image = ImageOf(layer);
+    const CGvViewDib* view = image ? image->GetViewImage() : nullptr;
+    return view && view->GetBlock() && view->GetWidth() == layer.width && view->GetHeight() == layer.height;
+}
+
 void CGvLayerCanvas::SetImageViewSize(GvLayer& layer)
 {
-    CGvViewDib* image = nullptr;
-    switch (layer.type) {
-    case GV_LAYER_DIB24: image = layer.dib24; break;
-    case GV_LAYER_DIB32: image = layer.dib32; break;
-    case GV_LAYER_MASK: image = layer.mask; break;
-    default: return;
-    }
-    if (image)
+    if (CGvViewDib* image = ImageOf(layer))
         image->SetViewSize(layer.width, layer.height);
 }
 
@@ -293,7 +295,7 @@ void CGvLayerCanvas::ReplaceLayerObjectFit(int index, int type, int x, int y, in
     ReplaceLayerObject(index, type, layer.x, layer.y, layer.width, layer.height, object);
 }
 
-CGvLibBase* CGvLayerCanvas::ExchangeLayerObject(int index, int type, CGvLibBase* object)
+CGvLibBase* CGvLayerCanvas::ExchangeLayerObject(int index, int type, CGvLibBase* object, bool viewIsCurrent)
 {
     if (!object || !IsValidIndex(index) || layers[index].IsEmpty())
         return nullptr;
@@ -309,7 +311,8 @@ CGvLibBase* CGvLayerCanvas::ExchangeLayerObject(int index, int type, CGvLibBase*
     const bool wasEdited = EndEditFor(index);
     CGvLibBase* old = SlotObject(layer, type);
     StoreObject(layer, type, object);
-    SetImageViewSize(layer);
+    if (!viewIsCurrent || !HasViewAtLayerSize(layer))
+        SetImageViewSize(layer);
     layer.dirty = 1;
     modified = 1;
     ResumeEdit(index, wasEdited);

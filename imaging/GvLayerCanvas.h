@@ -83,7 +83,9 @@ public:
     // Swaps the object of an occupied layer of that type for `object` and hands
     // the old one back (the caller owns it). Null means nothing was taken: the
     // caller keeps `object`.
-    CGvLibBase* ExchangeLayerObject(int index, int type, CGvLibBase* object);
+    // `viewIsCurrent`: the object comes back untouched since it last showed in
+    // this layer, so a view image already at the layer's size is kept as it is.
+    CGvLibBase* ExchangeLayerObject(int index, int type, CGvLibBase* object, bool viewIsCurrent = false);
     void DeleteLayer(int index);
     // Empties the record without deleting its objects (the caller keeps them).
     void DetachLayer(int index);
@@ -156,6 +158,8 @@ protected:
     static bool StoreObject(GvLayer& layer, int type, CGvLibBase* object);
     static CGvLibBase* SlotObject(const GvLayer& layer, int type);
     void SetImageViewSize(GvLayer& layer);
+    static CGvViewDib* ImageOf(const GvLayer& layer);  // the picture of a picture layer, else null
+    static bool HasViewAtLayerSize(const GvLayer& layer);
     // Editing follows the layer through replacements: the edit ends before the
     // old image goes and starts again (with a fresh undo copy) on the new one.
     bool EndEditFor(int index);

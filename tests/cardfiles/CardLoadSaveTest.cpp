@@ -267,9 +267,18 @@ TEST_P(CardRoundTrip, SavedCardLoadsBackAsItWasSaved)
         doc.SetPhotoOrder(1, 1);
     const CardState before = StateOf(doc);
     EXPECT_EQ(before.swapped, c.swap ? 1 : 0);
+    doc.GetCanvas()->Redraw(1);
+    const PackedDib* canvas = doc.GetCanvas()->GetBlock();
+    const std::vector<BYTE> shownBefore(reinterpret_cast<const BYTE*>(canvas),
+                                        reinterpret_cast<const BYTE*>(canvas) + PackedDibByteSize(canvas));
 
     progress.percents.clear();
     ASSERT_EQ(doc.Save(saves.c_str(), "My card", 1, 0, &progress), CARD_OK);
+    // The rows the composite borrowed compose as before.
+    doc.GetCanvas()->Redraw(1);
+    canvas = doc.GetCanvas()->GetBlock();
+    ASSERT_EQ(PackedDibByteSize(canvas), shownBefore.size());
+    EXPECT_EQ(std::memcmp(canvas, shownBefore.data(), shownBefore.size()), 0);
     std::vector<int> expected { 1, 3, 8, 14, 16 };
     for (int r = 0; r < 12; ++r)
         expected.push_back(19 + 3 * r);
