@@ -385,6 +385,11 @@ void CTextBlock::RasteriseLike(const CTextBlock& twin)
         Rasterise();
         return;
     }
+    TakeDrawing(std::move(drawn));
+}
+
+void CTextBlock::TakeDrawing(std::shared_ptr<DrawnGlyph> drawn)
+{
     FreeCoverage();
     m_font_size = drawn->fontSize;
     m_settings.font.size = drawn->pointSize;
@@ -394,6 +399,52 @@ void CTextBlock::RasteriseLike(const CTextBlock& twin)
     m_first_offsets = drawn->firstOffsets;
     m_drawn = std::move(drawn);
     BuildCoverage(*m_drawn->glyph);
+}
+
+namespace {
+
+// At most this many glyph bytes are kept, the least recently used going first.
+constexpr std::size_t kKeptFitBytes = 8u << 20;
+
+std::size_t GlyphBytes(const CByteBitmap& glyph)
+{
+    return static_cast<std::size_t>(glyph.Width()) * static_cast<std::size_t>(glyph.Height());
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<CTextBlock::DrawnGlyph>>& CTextBlock::KeptFits()
+{
+    static std::vector<std::shared_ptr<DrawnGlyph>> kept;
+    return kept;
+}
+
+std::shared_ptr<CTextBlock::DrawnGlyph> CTextBlock::KeptFit(const GlyphInputs& inputs)
+{
+    auto& kept = KeptFits();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if ((*it)->inputs == inputs) {
+            std::shared_ptr<DrawnGlyph> found = *it;
+            kept.erase(it);
+            kept.push_back(found);
+            return found;
+        }
+    return nullptr;
+}
+
+void CTextBlock::KeepFit(std::shared_ptr<DrawnGlyph> drawn)
+{
+    if (!drawn || !drawn->glyph || GlyphBytes(*drawn->glyph) > kKeptFitBytes / 4)
+        return;
+    auto& kept = KeptFits();
+    kept.push_back(std::move(drawn));
+    std::size_t bytes = 0;
+    for (const auto& d : kept)
+        bytes += GlyphBytes(*d->glyph);
+    while (bytes > kKeptFitBytes) {
+        bytes -= GlyphBytes(*kept.front()->glyph);
+        kept.erase(kept.begin());
+    }
 }
 
 bool CTextBlock::ReachIgnoresWidth() const
@@ -649,6 +700,12 @@ void CTextBlock::Fit(int width, int height)
         return;
     }
     GlyphInputs inputs = Inputs(available_w, available_h);
+    if (!PlainRoute()) {
+        if (std::shared_ptr<DrawnGlyph> kept = KeptFit(inputs)) {
+            TakeDrawing(std::move(kept));
+            return;
+        }
+    }
     std::unique_ptr<CFont> font;
     SIZE size { 0, 0 };
     int length = 0;
@@ -674,6 +731,8 @@ void CTextBlock::Fit(int width, int height)
         glyph = std::move(exact);
     }
     KeepAndBuild(std::move(inputs), std::move(glyph));
+    if (!PlainRoute())
+        KeepFit(m_drawn);
 }
 
 // --- straight drawing ------------------------------------------------------

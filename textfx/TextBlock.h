@@ -172,6 +172,13 @@ private:
     GlyphInputs Inputs(int glyphWidth, int glyphHeight) const;
     // Keeps the glyph as drawn for `inputs` and builds the coverage from it.
     void KeepAndBuild(GlyphInputs inputs, std::unique_ptr<CByteBitmap> glyph);
+    // Takes over a drawing made for equal inputs: its layout and its coverage.
+    void TakeDrawing(std::shared_ptr<DrawnGlyph> drawn);
+    // The fitted drawings of every block, the latest kept: a card opened again,
+    // or printed in several places, fits its texts into the same boxes.
+    static std::shared_ptr<DrawnGlyph> KeptFit(const GlyphInputs& inputs);
+    static void KeepFit(std::shared_ptr<DrawnGlyph> drawn);
+    static std::vector<std::shared_ptr<DrawnGlyph>>& KeptFits();  // the latest last
     std::unique_ptr<CByteBitmap> SmoothGlyph(const CByteBitmap& glyph) const;
     bool ReachIgnoresWidth() const;
     void SplitText(const char* text);

@@ -231,6 +231,34 @@ TEST(FastRoute, RendersWhatThePlainRouteRenders)
         CompareRoutes(c, "case " + std::to_string(i++));
 }
 
+// A text fitted into a box takes over the drawing another text made for the
+// same inputs: a new renderer, and one edited back to a state already drawn.
+TEST(FastRoute, AKeptFitGivesWhatThePlainRouteGives)
+{
+    const Case cases[] = {
+        { kMincho, 128, kJapanese, 380, 90, 0, 0, kOutline, 3, 0, 0, kStraight, true, false, false },
+        { "Liberation Sans", 0, "Kept\nfit", 210, 70, 0, 0, kSoftShadow, 2, 0, 0, kStraight, true, false, false },
+        { "Liberation Sans", 0, "Kept arc", 260, 130, 0, 0, kRelief, 1, 2, 0, kArc, true, false, false },
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string name = "kept case " + std::to_string(i++);
+        CompareRoutes(c, name + " first");
+        CompareRoutes(c, name + " again");
+        Outcome plain, fast;
+        for (bool usePlain : { true, false }) {
+            Route route(usePlain);
+            Case other = c;
+            other.boxWidth += 13;
+            auto r = Make(other);
+            Collect(*r, false);
+            r->SetBoxSize(SIZE { c.boxWidth, c.boxHeight });
+            (usePlain ? plain : fast) = Collect(*r, false);
+        }
+        ExpectSame(fast, plain, name + " edited back");
+    }
+}
+
 // At the right angles the plain fit measures all of its steps; the fast one
 // must settle on the same font width. Near them the search converges either way.
 TEST(FastRoute, RightAngleFitsSettleOnTheSameSize)
