@@ -419,6 +419,11 @@ std::vector<std::shared_ptr<CTextBlock::DrawnGlyph>>& CTextBlock::KeptFits()
     return kept;
 }
 
+void CTextBlock::ForgetKeptFits()
+{
+    KeptFits().clear();
+}
+
 std::shared_ptr<CTextBlock::DrawnGlyph> CTextBlock::KeptFit(const GlyphInputs& inputs)
 {
     auto& kept = KeptFits();

@@ -139,6 +139,8 @@ public:
     // paths must match pixel for pixel.
     static void SetPlainRoute(bool on);
     static bool PlainRoute();
+    // Benchmarks: the next fits start afresh instead of taking a kept drawing.
+    static void ForgetKeptFits();
 
 private:
     // Everything a drawn glyph bitmap depends on: blocks with equal inputs draw the same bitmap.

@@ -82,7 +82,8 @@ void BM_EngineFitAndRender(benchmark::State& state)
     TextFontSettings font = BoxFont(s);
     Dib dib(kBoxWidth, kBoxHeight);
     for (auto _ : state) {
-        renderer->SetFont(font);  // invalidates: the next rendering fits again
+        renderer->SetFont(font);  // invalidates: the next rendering fits again,
+        CTextBlock::ForgetKeptFits();  // from nothing, as a text met for the first time
         renderer->Relayout();
         renderer->RenderClipped(&dib.header, dib.pixels.data(), 0, 0, 0, 0, kBoxWidth, kBoxHeight);
         benchmark::DoNotOptimize(dib.pixels.data());
