@@ -103,7 +103,7 @@ public:
     // Appends the next part; once a write failed (or the file could not be
     // made) nothing more is written and the commit fails.
     void AddPart(const BYTE* data, std::size_t size);
-    // Writes the header, flushes the file to disc and names it `baseName` +
+    // Writes the header, flushes the file to disk and names it `baseName` +
     // ".DAT", or `baseName` + "-2.DAT", "-3.DAT" ... when that name is taken.
     // The path written, or an empty string when anything failed.
     std::string Commit(const BYTE* header, const std::string& baseName);
