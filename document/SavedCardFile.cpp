@@ -51,59 +51,16 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
-    // The parts follow the header's place; the header is written last.
-    bool SkipHeader() { return lseek(m_fd, static_cast<off_t>(kSavedCardHeaderBytes), SEEK_SET) >= 0; }
-
-    bool WriteHeader(const BYTE* header)
+    // The parts follow the header's place, one after the other; the header,
+    // which needs their sizes, is written last, in front.
+    bool Append(const BYTE* data, std::size_t size)
     {
-        const auto& fail = WriteFailureHook();
-        if (fail && fail(m_written))
+        if (!WriteAt(data, size, m_end))
             return false;
-        std::size_t done = 0;
-        while (done < kSavedCardHeaderBytes) {
-            const ssize_t n = ::pwrite(m_fd, header + done, kSavedCardHeaderBytes - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        m_written += kSavedCardHeaderBytes;
+        m_end += size;
         return true;
     }
-
-    bool Write(const void* data, std::size_t bytes)
-    {
-        const auto& fail = WriteFailureHook();
-        if (fail && fail(m_written))
-            return false;
-        const char* p = static_cast<const char*>(data);
-        while (bytes > 0) {
-            const ssize_t n = ::write(m_fd, p, bytes);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            bytes -= static_cast<std::size_t>(n);
-            m_written += static_cast<std::uint64_t>(n);
-        }
-        return true;
-    }
-
-    // Writes the bytes in blocks of at most 1 MiB.
-    bool WriteBlocks(const BYTE* data, std::size_t size)
-    {
-        constexpr std::size_t kBlock = 1u << 20;
-        while (size > 0) {
-            const std::size_t n = std::min(size, kBlock);
-            if (!Write(data, n))
-                return false;
-            data += n;
-            size -= n;
-        }
-        return true;
-    }
+    bool WriteHeader(const BYTE* header) { return WriteAt(header, kSavedCardHeaderBytes, 0); }
 
     // Flushes to disk and gives the file the first free name of the base.
     std::string Commit(const std::string& folder, const std::string& baseName)
@@ -148,9 +105,36 @@ private:
         }
     }
 
+    // Writes the bytes at `offset` in blocks of at most 1 MiB, each first put
+    // to the failure hook.
+    bool WriteAt(const BYTE* data, std::size_t size, std::uint64_t offset)
+    {
+        constexpr std::size_t kBlock = 1u << 20;
+        const auto& fail = WriteFailureHook();
+        while (size > 0) {
+            if (fail && fail(m_written))
+                return false;
+            std::size_t left = std::min(size, kBlock);
+            size -= left;
+            while (left > 0) {
+                const ssize_t n = ::pwrite(m_fd, data, left, static_cast<off_t>(offset));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                data += n;
+                offset += static_cast<std::uint64_t>(n);
+                left -= static_cast<std::size_t>(n);
+                m_written += static_cast<std::uint64_t>(n);
+            }
+        }
+        return true;
+    }
+
     int m_fd { -1 };
     std::string m_path;
-    std::uint64_t m_written { 0 };
+    std::uint64_t m_end { kSavedCardHeaderBytes };  // where the next part goes
+    std::uint64_t m_written { 0 };                  // bytes written so far, in any place
 };
 
 void EncodeSavedCardHeader(const SavedCardHeader& header, BYTE* bytes)
@@ -258,7 +242,7 @@ CSavedCardWriter::CSavedCardWriter(const std::string& folder)
     : m_folder(folder)
     , m_file(std::make_unique<PendingCardFile>(folder))
 {
-    m_failed = !m_file->IsOpen() || !m_file->SkipHeader();
+    m_failed = !m_file->IsOpen();
 }
 
 CSavedCardWriter::~CSavedCardWriter() = default;
@@ -267,7 +251,7 @@ void CSavedCardWriter::AddPart(const BYTE* data, std::size_t size)
 {
     if (m_failed || data == nullptr || size == 0)
         return;
-    m_failed = !m_file->WriteBlocks(data, size);
+    m_failed = !m_file->Append(data, size);
 }
 
 std::string CSavedCardWriter::Commit(const BYTE* header, const std::string& baseName)
