@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "document/CardFileReader.h"
 #include "document/EffectHelper.h"
